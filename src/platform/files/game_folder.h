@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+// The game's folder on the disk, and the way from the Windows-style names the game uses
+// ("\data\007.jpg", "midi\03.mid", code page 932 bytes) to real paths. Each component is
+// matched without regard to case and in Unicode NFC, against entry names stored either as
+// UTF-8 or as raw code page 932 bytes. A path is always taken from the game folder, with
+// or without a leading "\".
+//
+// Each folder's entries are read once and kept; a name not found in the kept list causes
+// one fresh read of that folder before the name counts as missing. Not thread-safe: use
+// from the GUI thread only.
+class GameFolder {
+public:
+    explicit GameFolder(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return rootPath; }
+
+    // The real path of the existing entry the game path names. Throws FileNotFoundError
+    // naming the game path and the folder searched if it does not exist or a folder on
+    // its way is not a folder.
+    std::filesystem::path resolve(std::string_view gamePath) const;
+
+    // The real path to write the file the game path names: its folder must exist (found as
+    // resolve does); the file itself is the matching entry if there is one, else the last
+    // name as given, stored as UTF-8.
+    std::filesystem::path resolveForWrite(std::string_view gamePath) const;
+
+private:
+    struct Entry {
+        QString name;        // decoded and in NFC
+        std::string onDisk;  // the entry's name as the file system holds it
+    };
+    using FolderIndex = QHash<QString, std::vector<Entry>>;
+
+    std::filesystem::path resolveFolder(const std::vector<QString>& components,
+                                        std::size_t count, std::string_view gamePath) const;
+    std::optional<std::string> findEntry(const std::filesystem::path& folder,
+                                         const QString& component,
+                                         std::string_view gamePath) const;
+    static FolderIndex scanFolder(const std::filesystem::path& folder,
+                                  std::string_view gamePath);
+    static std::optional<std::string> lookup(const FolderIndex& index,
+                                             const QString& component);
+
+    std::filesystem::path rootPath;
+    mutable std::unordered_map<std::string, FolderIndex> indexes;
+};
+
+} // namespace platform

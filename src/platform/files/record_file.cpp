@@ -1,0 +1,223 @@
+#include "platform/files/record_file.h"
+
+#include "platform/errors.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/cp932.h"
+#include "platform/files/game_folder.h"
+#include "platform/files/number_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view trueField = "#TRUE#";
+constexpr std::string_view falseField = "#FALSE#";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+[[noreturn]] void throwReadError(const fs::path& path, std::string_view gamePath,
+                                 int errorNumber)
+{
+    const std::string message = "Cannot read \"" + displayGamePath(gamePath) + "\" ("
+        + displayPath(path) + "): " + std::generic_category().message(errorNumber);
+    if (errorNumber == ENOENT)
+        throw FileNotFoundError(message);
+    throw FileAccessError(message);
+}
+
+// Appends the rest of the open file to `data`. Returns 0 or errno.
+int readAll(int fd, std::string& data)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0)
+            return 0;
+        if (count < 0 && errno != EINTR)
+            return errno;
+        if (count > 0)
+            data.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+std::string readWholeFile(const fs::path& path, std::string_view gamePath)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwReadError(path, gamePath, errno);
+    std::string data;
+    const int error = readAll(fd, data);
+    ::close(fd);
+    if (error != 0)
+        throwReadError(path, gamePath, error);
+    return data;
+}
+
+} // namespace
+
+RecordReader::RecordReader(const GameFolder& folder, std::string_view gamePath)
+    : gamePath(gamePath)
+    , data(readWholeFile(folder.resolve(gamePath), gamePath))
+{
+}
+
+bool RecordReader::atEnd() const
+{
+    for (std::size_t i = position; i < data.size(); ++i) {
+        if (!isBlank(data[i]) && !isLineEnd(data[i]))
+            return false;
+    }
+    return true;
+}
+
+// Moves to the first character of the next value, or throws if there is none.
+void RecordReader::startValue()
+{
+    if (atEnd()) {
+        const std::string held = valuesStarted == 0
+            ? "the file holds no values"
+            : "the file ends after value " + std::to_string(valuesStarted);
+        throw EndOfFileError("Input past end of file \"" + displayGamePath(gamePath)
+                             + "\": value " + std::to_string(valuesStarted + 1)
+                             + " was asked for, but " + held);
+    }
+    while (isBlank(data[position]) || isLineEnd(data[position]))
+        ++position;
+    ++valuesStarted;
+}
+
+std::string RecordReader::context() const
+{
+    return "\"" + displayGamePath(gamePath) + "\", value " + std::to_string(valuesStarted);
+}
+
+// Passes the comma or the line end that ends a text field.
+void RecordReader::passSeparator()
+{
+    if (position >= data.size())
+        return;
+    if (data[position] == ',') {
+        ++position;
+        return;
+    }
+    if (data[position] == '\r')
+        ++position;
+    if (position < data.size() && data[position] == '\n')
+        ++position;
+}
+
+std::int64_t RecordReader::readNumber(std::int64_t min, std::int64_t max)
+{
+    startValue();
+    const std::size_t start = position;
+    while (position < data.size() && data[position] != ',' && !isBlank(data[position])
+           && !isLineEnd(data[position]))
+        ++position;
+    const std::string_view field(data.data() + start, position - start);
+    while (position < data.size() && isBlank(data[position]))
+        ++position;
+    if (position < data.size() && data[position] == ',')
+        ++position;
+    return parseInteger(field, min, max, context());
+}
+
+// The next text field as readText describes it; the view points into `data`.
+std::string_view RecordReader::textField()
+{
+    startValue();
+    const bool quoted = data[position] == '"';
+    std::size_t start = position;
+    std::size_t end = 0;
+    if (quoted) {
+        start = position + 1;
+        end = std::min(data.find('"', start), data.size());
+        position = std::min(end + 1, data.size());
+    }
+    while (position < data.size() && data[position] != ',' && !isLineEnd(data[position]))
+        ++position;
+    if (!quoted)
+        end = position;
+    const std::string_view field(data.data() + start, end - start);
+    passSeparator();
+    return quoted ? field : trimBlanks(field);
+}
+
+std::string RecordReader::readText()
+{
+    return std::string(textField());
+}
+
+bool RecordReader::readBool()
+{
+    const std::string_view field = textField();
+    if (field == trueField)
+        return true;
+    if (field == falseField)
+        return false;
+    throw ValueError(context() + ": expected #TRUE# or #FALSE#, found " + displayQuoted(field));
+}
+
+RecordWriter::RecordWriter(const GameFolder& folder, std::string_view gamePath)
+    : gameFolder(folder)
+    , gamePath(gamePath)
+{
+}
+
+void RecordWriter::printNumber(std::int64_t value)
+{
+    data += printedNumber(value);
+}
+
+void RecordWriter::writeNumber(std::int64_t value)
+{
+    data += std::to_string(value);
+    data += lineEnd;
+}
+
+void RecordWriter::writeBool(bool value)
+{
+    data += value ? trueField : falseField;
+    data += lineEnd;
+}
+
+void RecordWriter::writeText(std::string_view text)
+{
+    data += '"';
+    data += text;
+    data += '"';
+    data += lineEnd;
+}
+
+void RecordWriter::commit()
+{
+    writeFileAtomically(gameFolder.resolveForWrite(gamePath), data, gamePath);
+}
+
+} // namespace platform

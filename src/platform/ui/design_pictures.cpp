@@ -1,0 +1,26 @@
+#include "platform/ui/design_pictures.h"
+
+#include <QPixmap>
+#include <cstdio>
+
+namespace platform::ui {
+
+QImage designPicture(const char* name)
+{
+    QImage picture(QStringLiteral(":/") + QString::fromUtf8(name));
+    if (picture.isNull())
+        std::fprintf(stderr, "vnplayer: built-in picture %s is missing\n", name);
+    return picture;
+}
+
+QIcon designIcon(const char* name)
+{
+    return QIcon(QPixmap::fromImage(designPicture(name)));
+}
+
+QCursor designCursor(const char* name)
+{
+    return QCursor(QPixmap::fromImage(designPicture(name)), 0, 0);
+}
+
+} // namespace platform::ui

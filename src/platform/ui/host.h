@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/errors.h"
+
+class QWidget;
+
+namespace platform {
+
+enum class MessageIcon { Information, Exclamation, Critical };
+
+// What the game asks of the desktop beyond its own window: a message box, the system beep
+// and the end of the program. Tests put a recording host in its place.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Shows a modal box with an OK button and returns when it is closed.
+    virtual void messageBox(const QString& text, const QString& caption, MessageIcon icon) = 0;
+    virtual void beep() = 0;
+
+    // Ends the program at once: no further handler runs. Never returns; it unwinds the
+    // handler stack with ProgramEnded, which only the handler guard catches.
+    [[noreturn]] void endProgram()
+    {
+        ended = true;
+        onEndProgram();
+        throw ProgramEnded{};
+    }
+    bool programEnded() const { return ended; }
+
+protected:
+    // What the desktop does when the program ends, before the handlers unwind.
+    virtual void onEndProgram() {}
+
+private:
+    bool ended = false;
+};
+
+// The real desktop: Qt message boxes, the platform beep, and leaving the event loop.
+class DesktopHost : public Host {
+public:
+    void setDialogParent(QWidget* parent) { dialogParent = parent; }
+
+    void messageBox(const QString& text, const QString& caption, MessageIcon icon) override;
+    void beep() override;
+
+protected:
+    void onEndProgram() override;
+
+private:
+    QWidget* dialogParent = nullptr;
+};
+
+} // namespace platform

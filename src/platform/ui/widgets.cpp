@@ -1,0 +1,269 @@
+#include "platform/ui/widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace platform::ui {
+
+QFont gameFont(double points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                      QStringLiteral("IPAPGothic")});
+    font.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));
+    return font;
+}
+
+namespace {
+
+// A click is a press and a release over the same widget with the left button.
+bool isLeftRelease(const QWidget* widget, const QMouseEvent* event, bool pressed)
+{
+    return pressed && event->button() == Qt::LeftButton &&
+           widget->rect().contains(event->position().toPoint());
+}
+
+} // namespace
+
+// ---- PictureBox ----------------------------------------------------------------------------
+
+// The client area of a picture box: paints the persistent image and reports the mouse in
+// client pixels.
+class PictureBox::Surface : public QWidget {
+public:
+    explicit Surface(PictureBox* box) : QWidget(box), owner(box)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), owner->backColor);
+        painter.drawImage(QPoint(0, 0), owner->persistent);
+    }
+    void mousePressEvent(QMouseEvent* event) override { pressed = event->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool click = isLeftRelease(this, event, pressed);
+        pressed = false;
+        if (click)
+            emit owner->clicked();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        emit owner->mouseMoved(event->buttons(), event->modifiers(), event->position());
+    }
+
+private:
+    PictureBox* owner;
+    bool pressed = false;
+};
+
+PictureBox::PictureBox(QWidget* parent, const QRect& outer, Border border, bool autoSize)
+    : QWidget(parent), border(border), autoSize(autoSize),
+      backColor(palette().color(QPalette::Button)), surface(new Surface(this))
+{
+    setGeometry(outer);
+    fitImageToClient();
+}
+
+void PictureBox::setPicture(const QImage& picture)
+{
+    loaded = picture.convertToFormat(QImage::Format_RGB32);
+    if (autoSize) {
+        // Fit the client now: a hidden widget gets its resize event only when shown.
+        resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
+        fitImageToClient();
+    }
+    clear();
+}
+
+void PictureBox::clearPicture()
+{
+    loaded = QImage();
+    clear();
+}
+
+void PictureBox::clear()
+{
+    persistent = QImage(surface->size(), QImage::Format_RGB32);
+    persistent.fill(backColor);
+    if (!loaded.isNull()) {
+        QPainter painter(&persistent);
+        painter.drawImage(QPoint(0, 0), loaded);
+    }
+    refresh();
+}
+
+void PictureBox::refresh()
+{
+    surface->update();
+}
+
+void PictureBox::setBackColor(const QColor& color)
+{
+    backColor = color;
+    clear();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    if (border != Border::Sunken)
+        return;
+    // The classic two-pixel sunken edge: shadow and dark shadow on the top and left,
+    // highlight and light on the bottom and right.
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawLine(0, 0, w - 2, 0);
+    painter.drawLine(0, 0, 0, h - 2);
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawLine(0, h - 1, w - 1, h - 1);
+    painter.drawLine(w - 1, 0, w - 1, h - 1);
+    painter.setPen(QColor(0, 0, 0));
+    painter.drawLine(1, 1, w - 3, 1);
+    painter.drawLine(1, 1, 1, h - 3);
+    painter.setPen(QColor(212, 208, 200));
+    painter.drawLine(1, h - 2, w - 2, h - 2);
+    painter.drawLine(w - 2, 1, w - 2, h - 2);
+}
+
+void PictureBox::resizeEvent(QResizeEvent*)
+{
+    fitImageToClient();
+}
+
+void PictureBox::fitImageToClient()
+{
+    const int b = borderWidth();
+    surface->setGeometry(b, b, std::max(0, width() - 2 * b), std::max(0, height() - 2 * b));
+    if (persistent.size() != surface->size())
+        clear();
+}
+
+// ---- ImageButton ---------------------------------------------------------------------------
+
+ImageButton::ImageButton(QWidget* parent, const QRect& geometry) : QWidget(parent)
+{
+    setGeometry(geometry);
+    setMouseTracking(true);
+}
+
+void ImageButton::setPicture(const QImage& picture)
+{
+    shown = picture;
+    update();
+}
+
+void ImageButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), shown);
+}
+
+void ImageButton::mousePressEvent(QMouseEvent* event)
+{
+    pressed = event->button() == Qt::LeftButton;
+}
+
+void ImageButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = isLeftRelease(this, event, pressed);
+    pressed = false;
+    if (click)
+        emit clicked();
+}
+
+void ImageButton::mouseMoveEvent(QMouseEvent*)
+{
+    emit mouseMoved();
+}
+
+// ---- Label ---------------------------------------------------------------------------------
+
+Label::Label(QWidget* parent, const QRect& geometry, const QString& caption)
+    : QLabel(caption, parent)
+{
+    setGeometry(geometry);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+    setMouseTracking(true);
+}
+
+void Label::setColors(const QColor& back, const QColor& fore)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, back);
+    colors.setColor(QPalette::WindowText, fore);
+    colors.setColor(QPalette::Disabled, QPalette::WindowText, fore);
+    setPalette(colors);
+    setAutoFillBackground(true);
+}
+
+void Label::mousePressEvent(QMouseEvent* event)
+{
+    pressed = event->button() == Qt::LeftButton;
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = isLeftRelease(this, event, pressed);
+    pressed = false;
+    if (click)
+        emit clicked();
+}
+
+void Label::mouseMoveEvent(QMouseEvent*)
+{
+    emit mouseMoved();
+}
+
+// ---- TextBox -------------------------------------------------------------------------------
+
+TextBox::TextBox(QWidget* parent, const QRect& geometry) : QPlainTextEdit(parent)
+{
+    setGeometry(geometry);
+}
+
+// ---- Shape ---------------------------------------------------------------------------------
+
+Shape::Shape(QWidget* parent, const QRect& geometry, const QColor& color)
+    : QWidget(parent), color(color)
+{
+    setGeometry(geometry);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Shape::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(color);
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+// ---- Timer ---------------------------------------------------------------------------------
+
+Timer::Timer(QObject* parent, int intervalMs, bool enabled, bool manualClock)
+    : QObject(parent), on(false), manual(manualClock)
+{
+    timer.setInterval(intervalMs);
+    connect(&timer, &QTimer::timeout, this, &Timer::tick);
+    setEnabled(enabled);
+}
+
+void Timer::setEnabled(bool enabled)
+{
+    on = enabled;
+    if (on && !manual)
+        timer.start();
+    else
+        timer.stop();
+}
+
+} // namespace platform::ui

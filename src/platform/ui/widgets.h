@@ -1,0 +1,164 @@
+#pragma once
+
+// The widget kinds the main window is built from. They know nothing of the story: each is
+// a picture box, an image button, a label, a text box, a rectangle or a timer with the few
+// properties the game sets (visible, enabled, caption, picture, cursor) and the events it
+// handles (click, pointer move, tick).
+
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform::ui {
+
+// The font of the game's texts at a size in points, by the metric stand-in of the Windows
+// proportional Gothic face. The size is turned into pixels at 96 DPI so that the layout does
+// not depend on the screen.
+QFont gameFont(double points);
+
+// A picture box with a persistent image. `picture` is the loaded picture; `image` is what is
+// shown and what raster copies draw into. Loading a picture copies it into the image; clear()
+// puts the picture back over anything drawn. With autoSize the box takes the picture's size
+// plus its border.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    enum class Border { None, Sunken };
+
+    PictureBox(QWidget* parent, const QRect& outer, Border border, bool autoSize);
+
+    void setPicture(const QImage& picture);
+    void clearPicture();
+    const QImage& picture() const { return loaded; }
+
+    // The persistent image: draw into it, then refresh() to show the result.
+    QImage& image() { return persistent; }
+    const QImage& image() const { return persistent; }
+    void clear();
+    void refresh();
+
+    // The client area: contained widgets are its children and its pixels start at (0, 0)
+    // inside the border. It is also the window that a movie is drawn into.
+    QWidget* client() const { return surface; }
+    int borderWidth() const { return border == Border::Sunken ? 2 : 0; }
+
+    void setBackColor(const QColor& color);
+
+signals:
+    void clicked();
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF pos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Surface;
+    void fitImageToClient();
+
+    Border border;
+    bool autoSize;
+    QColor backColor;
+    QImage loaded;
+    QImage persistent;
+    QWidget* surface;
+};
+
+// An image control: shows its picture at its top-left corner and reports clicks and pointer
+// moves. When disabled it still shows its picture but takes no mouse input.
+class ImageButton : public QWidget {
+    Q_OBJECT
+public:
+    ImageButton(QWidget* parent, const QRect& geometry);
+
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return shown; }
+
+signals:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QImage shown;
+    bool pressed = false;
+};
+
+// A text label with a caption, colours and a font; wraps long lines and clips what does not
+// fit. Reports clicks and pointer moves like the image buttons.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    Label(QWidget* parent, const QRect& geometry, const QString& caption);
+
+    void setCaption(const QString& caption) { setText(caption); }
+    QString caption() const { return text(); }
+    void setColors(const QColor& back, const QColor& fore);
+
+signals:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed = false;
+};
+
+// A multi-line text box holding plain text.
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    TextBox(QWidget* parent, const QRect& geometry);
+
+    void setText(const QString& text) { setPlainText(text); }
+    QString text() const { return toPlainText(); }
+};
+
+// A rectangle outline one pixel wide; it takes no mouse input.
+class Shape : public QWidget {
+    Q_OBJECT
+public:
+    Shape(QWidget* parent, const QRect& geometry, const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color;
+};
+
+// A timer with an enabled switch and an interval. With a manual clock (tests) it never ticks
+// by itself: the test calls the tick handler, and `enabled()` still tells the game whether the
+// timer would be running.
+class Timer : public QObject {
+    Q_OBJECT
+public:
+    Timer(QObject* parent, int intervalMs, bool enabled, bool manualClock);
+
+    bool enabled() const { return on; }
+    void setEnabled(bool enabled);
+    int interval() const { return timer.interval(); }
+
+signals:
+    void tick();
+
+private:
+    QTimer timer;
+    bool on;
+    bool manual;
+};
+
+} // namespace platform::ui

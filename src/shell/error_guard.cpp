@@ -1,0 +1,42 @@
+#include "shell/main_window.h"
+
+// The two ways an error ends the program: the script reader's error stop, and the standard
+// report for an error in any other handler.
+
+namespace {
+const QString errorCaption = QStringLiteral("ファイルエラー");
+const QString reportCaption = QStringLiteral("コハクノモリアカデミー");
+} // namespace
+
+void MainWindow::runHandler(const char* name, const std::function<void()>& handler)
+{
+    if (host().programEnded())
+        return;
+    if (handlerEntered)
+        handlerEntered(name);
+    try {
+        try {
+            handler();
+        } catch (const platform::GameError& error) {
+            reportFatal(QString::fromUtf8(error.what()));
+        } catch (const std::exception& error) {
+            reportFatal(QStringLiteral("Unexpected failure: ") + QString::fromUtf8(error.what()));
+        }
+    } catch (const platform::ProgramEnded&) {
+        // The program has been told to end; the event loop stops after this event.
+    }
+}
+
+void MainWindow::reportFatal(const QString& description)
+{
+    host().messageBox(description, reportCaption, platform::MessageIcon::Critical);
+    host().endProgram();
+}
+
+void MainWindow::StopOnScriptError(const platform::GameError& error)
+{
+    host().messageBox(QString::fromUtf8(error.what()), errorCaption,
+                      platform::MessageIcon::Exclamation);
+    CloseScenario();
+    host().endProgram();
+}

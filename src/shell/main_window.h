@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+#include "platform/errors.h"
+#include "platform/files/game_folder.h"
+#include "platform/ui/host.h"
+#include "shell/engine_state.h"
+#include "shell/widget_set.h"
+
+// What the window is given from outside: the desktop services and the game folder.
+struct WindowServices {
+    platform::Host& host;
+    platform::GameFolder folder;
+    // Tests drive the timers by calling their tick handlers; the window's timers then never
+    // tick by themselves.
+    bool manualClock = false;
+};
+
+// The game's one window, frmMain. It owns the engine state and the widgets; its handlers are
+// declared here, grouped by subsystem, and defined in the folder of the subsystem they
+// belong to. Every event enters through one guard (runHandler), so no exception reaches the
+// event loop.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(WindowServices services);
+
+    EngineState state;
+    WidgetSet ui;
+
+    // Called with the handler's name each time an event enters a handler; tests use it to
+    // see that every widget and menu item reaches its handler.
+    std::function<void(const char*)> handlerEntered;
+
+    // ---- Shell: start-up, settings, shutdown, version dialog ----
+    void Form_Load();
+    void Form_Unload();
+    void EndMenu_Click();
+    void SEOn_Click();
+    void SEOff_Click();
+    void VoiceOn_Click();
+    void VoiceOff_Click();
+    void BgmOn_Click();
+    void BgmOff_Click();
+    void VerData_Click();
+
+    // ---- Scenario engine ----
+    void NewGame_Click();
+    void imgAhead_Click();
+    void imgAhead_MouseMove();
+    void imgSel_Click(int index);
+    void imgSel_MouseMove(int index);
+    void lblSel_Click(int index);
+    void lblSel_MouseMove(int index);
+
+    // ---- Stage ----
+    void Timer1_Timer();
+    void Timer3_Timer();
+
+    // ---- Save and load ----
+    void save1_Click();
+    void save2_Click();
+    void save3_Click();
+    void save4_Click();
+    void save5_Click();
+    void save6_Click();
+    void load1_Click();
+    void load2_Click();
+    void load3_Click();
+    void load4_Click();
+    void load5_Click();
+    void load6_Click();
+
+    // ---- Front end ----
+    void Timer2_Timer();
+    void NewGameImage_Click();
+    void LoadGameImage_Click();
+    void EndImage_Click();
+
+    // ---- Extras ----
+    void Picture1_Click();
+    void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos);
+    void CGImage_Click();
+    void CGBack_Click();
+    void CGGo_Click();
+    void SystemBack_Click();
+    void SceneImage_Click();
+    void MusicImage_Click();
+    void MusicBack_Click();
+    void MusicGo_Click();
+    void MusicPlay_Click();
+    void MusicStop_Click();
+    void AnimeImage_Click();
+
+    // ---- Errors ----
+    // Runs one event's handler: refuses once the program has ended, and turns any error that
+    // escapes the handler into the standard error report and the end of the program.
+    void runHandler(const char* name, const std::function<void()>& handler);
+
+    // The script reader's error stop: the "ファイルエラー" box, the scenario file closed,
+    // the program ended. Every operation that reads the scenario file runs its body through
+    // withScriptErrorStop.
+    [[noreturn]] void StopOnScriptError(const platform::GameError& error);
+    template <typename Body>
+    void withScriptErrorStop(Body&& body)
+    {
+        try {
+            body();
+        } catch (const platform::GameError& error) {
+            StopOnScriptError(error);
+        }
+    }
+
+    platform::Host& host() { return services.host; }
+    const platform::GameFolder& gameFolder() const { return services.folder; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createWindowWidgets(QWidget* client);
+    void createStageWidgets();
+    void createMenus();
+    void applyStacking();
+    void wireHandlers();
+    void wireMenuItem(QAction* item, const char* name, void (MainWindow::*handler)());
+    void wireButton(platform::ui::ImageButton* button, const char* name,
+                    void (MainWindow::*handler)());
+    [[noreturn]] void reportFatal(const QString& description);
+    void CloseScenario();
+
+    WindowServices services;
+};

@@ -1,0 +1,59 @@
+#include "shell/main_window.h"
+
+// Handlers whose subsystems are not built yet. Each one is wired to its widget or menu item
+// already and moves to its subsystem's folder, with its body, when that subsystem is built.
+
+void MainWindow::Form_Load() {}
+void MainWindow::Form_Unload() {}
+void MainWindow::EndMenu_Click() {}
+void MainWindow::SEOn_Click() {}
+void MainWindow::SEOff_Click() {}
+void MainWindow::VoiceOn_Click() {}
+void MainWindow::VoiceOff_Click() {}
+void MainWindow::BgmOn_Click() {}
+void MainWindow::BgmOff_Click() {}
+void MainWindow::VerData_Click() {}
+
+void MainWindow::NewGame_Click() {}
+void MainWindow::imgAhead_Click() {}
+void MainWindow::imgAhead_MouseMove() {}
+void MainWindow::imgSel_Click(int) {}
+void MainWindow::imgSel_MouseMove(int) {}
+void MainWindow::lblSel_Click(int) {}
+void MainWindow::lblSel_MouseMove(int) {}
+void MainWindow::CloseScenario() { state.scriptFile = 0; }
+
+void MainWindow::Timer1_Timer() {}
+void MainWindow::Timer3_Timer() {}
+
+void MainWindow::save1_Click() {}
+void MainWindow::save2_Click() {}
+void MainWindow::save3_Click() {}
+void MainWindow::save4_Click() {}
+void MainWindow::save5_Click() {}
+void MainWindow::save6_Click() {}
+void MainWindow::load1_Click() {}
+void MainWindow::load2_Click() {}
+void MainWindow::load3_Click() {}
+void MainWindow::load4_Click() {}
+void MainWindow::load5_Click() {}
+void MainWindow::load6_Click() {}
+
+void MainWindow::Timer2_Timer() {}
+void MainWindow::NewGameImage_Click() {}
+void MainWindow::LoadGameImage_Click() {}
+void MainWindow::EndImage_Click() {}
+
+void MainWindow::Picture1_Click() {}
+void MainWindow::Picture1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) {}
+void MainWindow::CGImage_Click() {}
+void MainWindow::CGBack_Click() {}
+void MainWindow::CGGo_Click() {}
+void MainWindow::SystemBack_Click() {}
+void MainWindow::SceneImage_Click() {}
+void MainWindow::MusicImage_Click() {}
+void MainWindow::MusicBack_Click() {}
+void MainWindow::MusicGo_Click() {}
+void MainWindow::MusicPlay_Click() {}
+void MainWindow::MusicStop_Click() {}
+void MainWindow::AnimeImage_Click() {}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/ui/host.h"
+
+// A host that records what the game asked of the desktop instead of showing it.
+class RecordingHost : public platform::Host {
+public:
+    struct Box {
+        QString text;
+        QString caption;
+        platform::MessageIcon icon;
+    };
+
+    void messageBox(const QString& text, const QString& caption,
+                    platform::MessageIcon icon) override
+    {
+        boxes.push_back({text, caption, icon});
+    }
+    void beep() override { ++beeps; }
+
+    std::vector<Box> boxes;
+    int beeps = 0;
+};

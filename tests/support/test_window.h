@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "shell/main_window.h"
+#include "support/recording_host.h"
+
+// A main window on a temporary game folder with a recording host and a manual clock.
+struct TestWindow {
+    QTemporaryDir folder;
+    RecordingHost host;
+    std::unique_ptr<MainWindow> window;
+
+    TestWindow()
+        : window(std::make_unique<MainWindow>(
+              WindowServices{host, platform::GameFolder(folder.path().toStdString()), true}))
+    {
+    }
+
+    MainWindow* operator->() { return window.get(); }
+    MainWindow& operator*() { return *window; }
+};
