@@ -21,7 +21,10 @@ constexpr int clientHeight = 601;
 
 } // namespace
 
-MainWindow::MainWindow(WindowServices services) : services(std::move(services))
+MainWindow::MainWindow(WindowServices services)
+    : services(std::move(services)),
+      readOnCursor(platform::ui::designCursor("cursor_readon.ico")),
+      choiceCursor(platform::ui::designCursor("cursor_choice.ico"))
 {
     setWindowTitle(windowCaption);
     setWindowIcon(platform::ui::designIcon("program.ico"));

@@ -5,7 +5,9 @@
 
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
+#include "platform/media/multimedia_control.h"
 #include "platform/ui/host.h"
+#include "script/scenario_file.h"
 #include "shell/engine_state.h"
 #include "shell/widget_set.h"
 
@@ -47,17 +49,48 @@ public:
     void VerData_Click();
 
     // ---- Scenario engine ----
+    // Whether reading goes on after a command, or the page stays until the next click.
+    enum class Flow { ReadOn, Stop };
+
     void NewGame_Click();
     void imgAhead_Click();
     void imgAhead_MouseMove();
+    void OpenScenario();
+    void ReadFirstPage();
+    void CloseScenario();
+    Flow RunCommand(const std::string& commandText);
+    void JumpToLabel(const std::string& label);
+    void ShowChoices();
     void imgSel_Click(int index);
     void imgSel_MouseMove(int index);
     void lblSel_Click(int index);
     void lblSel_MouseMove(int index);
+    void Finish(const std::string& argument);
+    void SaveDeal(const std::string& argument);
+    // Returns false when the marker ended the replay and the title menu took over.
+    bool Check(const std::string& argument);
+    void ReadSceneList();
+
+    // The open scenario file; state.scriptFile holds its file number while it is open.
+    ScenarioFile scenario;
 
     // ---- Stage ----
+    void CGLoad(const std::string& argument);
+    void EffectA(const std::string& argument);
+    void EffectB(const std::string& argument);
+    void EffectC(const std::string& argument);
+    void AVILoad(const std::string& argument);
     void Timer1_Timer();
     void Timer3_Timer();
+
+    platform::MultimediaControl MMControl1;
+
+    // ---- Audio ----
+    void StopAllSound();
+    void SoundBGM(const std::string& argument);
+    void SoundBGMLoop(const std::string& argument);
+    void SoundSE(const std::string& argument);
+    void SoundSELoop(const std::string& argument);
 
     // ---- Save and load ----
     void save1_Click();
@@ -74,6 +107,7 @@ public:
     void load6_Click();
 
     // ---- Front end ----
+    void ModeSelect();
     void Timer2_Timer();
     void NewGameImage_Click();
     void LoadGameImage_Click();
@@ -129,7 +163,13 @@ private:
     void wireButton(platform::ui::ImageButton* button, const char* name,
                     void (MainWindow::*handler)());
     [[noreturn]] void reportFatal(const QString& description);
-    void CloseScenario();
+
+    // Scenario engine helpers.
+    void appendMessageLine(const std::string& line);
+    bool SeekLabel(const std::string& label);
+    void answerChosen(int index);
 
     WindowServices services;
+    QCursor readOnCursor;
+    QCursor choiceCursor;
 };

@@ -1,7 +1,8 @@
 #include "shell/main_window.h"
 
-// Handlers whose subsystems are not built yet. Each one is wired to its widget or menu item
-// already and moves to its subsystem's folder, with its body, when that subsystem is built.
+// Handlers and operations whose subsystems are not built yet. Each handler is wired to its
+// widget or menu item already, and each operation is called at its place; each moves to its
+// subsystem's folder, with its body, when that subsystem is built.
 
 void MainWindow::Form_Load() {}
 void MainWindow::Form_Unload() {}
@@ -14,17 +15,20 @@ void MainWindow::BgmOn_Click() {}
 void MainWindow::BgmOff_Click() {}
 void MainWindow::VerData_Click() {}
 
-void MainWindow::NewGame_Click() {}
-void MainWindow::imgAhead_Click() {}
-void MainWindow::imgAhead_MouseMove() {}
-void MainWindow::imgSel_Click(int) {}
-void MainWindow::imgSel_MouseMove(int) {}
-void MainWindow::lblSel_Click(int) {}
-void MainWindow::lblSel_MouseMove(int) {}
-void MainWindow::CloseScenario() { state.scriptFile = 0; }
 
+void MainWindow::CGLoad(const std::string&) {}
+void MainWindow::EffectA(const std::string&) {}
+void MainWindow::EffectB(const std::string&) {}
+void MainWindow::EffectC(const std::string&) {}
+void MainWindow::AVILoad(const std::string&) {}
 void MainWindow::Timer1_Timer() {}
 void MainWindow::Timer3_Timer() {}
+
+void MainWindow::StopAllSound() {}
+void MainWindow::SoundBGM(const std::string&) {}
+void MainWindow::SoundBGMLoop(const std::string&) {}
+void MainWindow::SoundSE(const std::string&) {}
+void MainWindow::SoundSELoop(const std::string&) {}
 
 void MainWindow::save1_Click() {}
 void MainWindow::save2_Click() {}
@@ -39,6 +43,7 @@ void MainWindow::load4_Click() {}
 void MainWindow::load5_Click() {}
 void MainWindow::load6_Click() {}
 
+void MainWindow::ModeSelect() {}
 void MainWindow::Timer2_Timer() {}
 void MainWindow::NewGameImage_Click() {}
 void MainWindow::LoadGameImage_Click() {}

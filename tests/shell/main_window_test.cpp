@@ -196,17 +196,17 @@ QAction* findMenuItem(const QList<QAction*>& actions, QStringList path)
 
 TEST(MainWindow, MenuItemsHaveTheirCaptionsAndReachTheirHandlers)
 {
-    TestWindow window;
-    std::vector<std::string> entered;
-    window->handlerEntered = [&](const char* name) { entered.emplace_back(name); };
     for (const MenuRow& row : menuTable) {
         SCOPED_TRACE(row.path.join('/').toStdString());
+        // A window of its own for each item: a handler may end the program.
+        TestWindow window;
+        std::vector<std::string> entered;
+        window->handlerEntered = [&](const char* name) { entered.emplace_back(name); };
         QAction* item = findMenuItem(window->ui.menuBar->actions(), row.path);
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isEnabled());
         EXPECT_EQ(item->isCheckable(), row.checkable);
         EXPECT_FALSE(item->isChecked());
-        entered.clear();
         item->trigger();
         ASSERT_EQ(entered.size(), 1u);
         EXPECT_EQ(entered[0], row.handler);

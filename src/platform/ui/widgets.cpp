@@ -231,6 +231,20 @@ TextBox::TextBox(QWidget* parent, const QRect& geometry) : QPlainTextEdit(parent
     setGeometry(geometry);
 }
 
+void TextBox::setText(const QString& text)
+{
+    content = text;
+    if (isVisible())
+        setPlainText(content);
+}
+
+void TextBox::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    if (toPlainText() != content)
+        setPlainText(content);
+}
+
 // ---- Shape ---------------------------------------------------------------------------------
 
 Shape::Shape(QWidget* parent, const QRect& geometry, const QColor& color)

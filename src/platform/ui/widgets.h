@@ -117,14 +117,22 @@ private:
     bool pressed = false;
 };
 
-// A multi-line text box holding plain text.
+// A multi-line text box holding plain text. The text is kept exactly as set (line breaks
+// included) and laid out only while the box is shown, so a hidden box that is rewritten for
+// every line of a page costs nothing.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     TextBox(QWidget* parent, const QRect& geometry);
 
-    void setText(const QString& text) { setPlainText(text); }
-    QString text() const { return toPlainText(); }
+    void setText(const QString& text);
+    const QString& text() const { return content; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString content;
 };
 
 // A rectangle outline one pixel wide; it takes no mouse input.

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <typeinfo>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace filetest {
@@ -18,6 +20,14 @@ namespace filetest {
 class TempFolder {
 public:
     TempFolder() : rootPath(dir.path().toStdString()) {}
+    // Qt cannot remove entries whose names are not UTF-8; the standard library can.
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(rootPath, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& root() const { return rootPath; }
 
@@ -68,6 +78,7 @@ std::string messageOf(Action&& action)
     try {
         action();
     } catch (const Error& error) {
+        EXPECT_EQ(typeid(error), typeid(Error)) << "threw a different error: " << error.what();
         return error.what();
     } catch (const std::exception& other) {
         ADD_FAILURE() << "threw another error: " << other.what();

@@ -1,0 +1,65 @@
+#include "shell/main_window.h"
+
+#include "platform/files/number_text.h"
+#include "platform/files/record_file.h"
+
+// The progress records: completion flags (endlist.dat), save points and scene markers, and
+// the list of replayable scenes (Scenelist.dat).
+
+namespace {
+constexpr std::string_view endListFile = "\\endlist.dat";
+constexpr std::string_view sceneListFile = "\\Scenelist.dat";
+} // namespace
+
+// Sets completion flag k and writes the flags back with the count the file was read with.
+void MainWindow::Finish(const std::string& argument)
+{
+    const std::int32_t k = platform::parseInt32(argument, "the completion flag of \".f\"");
+    if (k < 1 || k > 4) {
+        throw platform::ValueError("The completion flag of \".f " + argument +
+                                   "\" must be 1 to 4");
+    }
+    state.endingFlags[k] = 1;
+    platform::RecordWriter file(gameFolder(), endListFile);
+    file.writeNumber(state.endingFlagCount);
+    for (state.listIndex = 1; state.listIndex <= state.endingFlagCount; ++state.listIndex)
+        file.writeNumber(state.endingFlags[state.listIndex]);
+    file.commit();
+}
+
+void MainWindow::SaveDeal(const std::string& argument)
+{
+    state.savePoint = platform::parseInt16(argument, "the save point of \".p\"");
+}
+
+bool MainWindow::Check(const std::string& argument)
+{
+    const std::int64_t marker =
+        platform::parseInteger(argument, INT16_MIN, INT16_MAX, "the scene marker of \".h\"");
+    if (marker != state.replayMarker + 1)
+        return true;
+    ui.imgAhead->setEnabled(false);
+    ui.imgAhead->hide();
+    StopAllSound();
+    state.cgGalleryMode = false;
+    state.sceneReplayMode = false;
+    state.musicRoomMode = false;
+    state.loadScreenMode = false;
+    state.gameMode = false;
+    state.titleMode = true;
+    ModeSelect();
+    return false;
+}
+
+void MainWindow::ReadSceneList()
+{
+    platform::RecordReader file(gameFolder(), sceneListFile);
+    state.sceneCount = static_cast<std::int16_t>(file.readNumber(INT16_MIN, INT16_MAX));
+    if (state.sceneCount > state.sceneTitles.last) {
+        throw platform::ValueError("Scenelist.dat holds " + std::to_string(state.sceneCount) +
+                                   " scene titles; the list has room for " +
+                                   std::to_string(state.sceneTitles.last));
+    }
+    for (state.listIndex = 1; state.listIndex <= state.sceneCount; ++state.listIndex)
+        state.sceneTitles[state.listIndex] = file.readText();
+}

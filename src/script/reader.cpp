@@ -1,0 +1,106 @@
+#include "shell/main_window.h"
+
+#include "platform/files/cp932.h"
+
+// The scenario reader: the read-on step, the start of a new game from the menu, and the
+// message built from the text lines of a page.
+
+namespace {
+
+// The scenario file's name in the game folder, and the file number it is opened under.
+constexpr std::string_view scenarioName = "datafile";
+constexpr FileHandle scenarioFileNumber = 1;
+
+bool isCommandLine(const std::string& line)
+{
+    return !line.empty() && line.front() == '.';
+}
+
+} // namespace
+
+// Adds one text line to the message buffer and shows the buffer in the message label.
+void MainWindow::appendMessageLine(const std::string& line)
+{
+    ui.txtTell->setText(ui.txtTell->text() + platform::decodeCp932(line) +
+                        QStringLiteral("\r\n"));
+    ui.Label1->setCaption(ui.txtTell->text());
+}
+
+// The read-on step. A command that reads on starts the step again from the top (the buffer
+// is cleared and the next line read); that re-entry is this loop, so a run of any length
+// keeps the stack flat.
+void MainWindow::imgAhead_Click()
+{
+    withScriptErrorStop([this] {
+        for (;;) {
+            ui.txtTell->setText(QString());
+            for (;;) {
+                if (scenario.atEnd())
+                    return;
+                const std::string line = scenario.readLine();
+                if (isCommandLine(line)) {
+                    if (RunCommand(line.substr(1)) == Flow::Stop)
+                        return;
+                    break;
+                }
+                appendMessageLine(line);
+                ui.Label1->show();
+                ui.txtTell->hide();
+            }
+        }
+    });
+}
+
+void MainWindow::imgAhead_MouseMove()
+{
+    ui.imgAhead->setCursor(readOnCursor);
+}
+
+void MainWindow::NewGame_Click()
+{
+    ui.imgSel[0]->hide();
+    ui.imgSel[0]->setEnabled(false);
+    ui.imgSel[1]->hide();
+    ui.imgSel[1]->setEnabled(false);
+    CloseScenario();
+    ui.imgAhead->setEnabled(true);
+    ui.imgAhead->show();
+    StopAllSound();
+    ui.imgAhead->setEnabled(true);
+    ui.imgAhead->show();
+    ui.txtTell->hide();
+    show();
+    withScriptErrorStop([this] {
+        OpenScenario();
+        ReadFirstPage();
+    });
+}
+
+void MainWindow::OpenScenario()
+{
+    scenario.open(gameFolder(), scenarioName);
+    state.scriptFile = scenarioFileNumber;
+}
+
+// The first page of a new game: unlike the read-on step it keeps what the buffer holds and
+// leaves the message label's visibility alone.
+void MainWindow::ReadFirstPage()
+{
+    withScriptErrorStop([this] {
+        while (!scenario.atEnd()) {
+            const std::string line = scenario.readLine();
+            if (isCommandLine(line)) {
+                if (RunCommand(line.substr(1)) == Flow::ReadOn)
+                    imgAhead_Click();
+                return;
+            }
+            appendMessageLine(line);
+        }
+    });
+}
+
+void MainWindow::CloseScenario()
+{
+    scenario.close();
+    state.scriptFile = 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/files/game_folder.h"
+
+// The open scenario file: its bytes, the read position (the story's only program counter)
+// and an index of its command lines, so that a jump finds its label without reading the
+// file again from the top.
+//
+// A line ends at CR LF or at a lone CR; a lone LF stays in the line; the terminator is
+// dropped and nothing else is changed. A last line without a terminator is a line too.
+class ScenarioFile {
+public:
+    // Opens the file the game path names and indexes it. Throws FileNotFoundError or
+    // FileAccessError naming it.
+    void open(const platform::GameFolder& folder, std::string_view gamePath);
+    void close();
+    bool isOpen() const { return opened; }
+
+    bool atEnd() const { return !opened || position >= bytes.size(); }
+    // The next line without its terminator. Reading at the end of the file is an error
+    // (EndOfFileError), as is reading a closed file.
+    std::string readLine();
+
+    void rewind() { position = 0; }
+    void seekToEnd() { position = bytes.size(); }
+
+    // Moves to the line after the first command line from the top whose command text (the
+    // line without its leading full stop) equals `commandText` byte for byte. Returns false,
+    // leaving the file at its end, when there is none: the same outcome as reading the whole
+    // file from the top.
+    bool seekAfterCommand(std::string_view commandText);
+
+    const std::string& name() const { return gamePath; }
+
+private:
+    // The end of the line that starts at `from`, and where the next line starts.
+    std::pair<std::size_t, std::size_t> lineBounds(std::size_t from) const;
+    void indexCommandLines();
+
+    std::string bytes;
+    std::size_t position = 0;
+    bool opened = false;
+    std::string gamePath;
+    // Command text of each command line -> the offset of the line after its first occurrence.
+    std::unordered_map<std::string_view, std::size_t> commandIndex;
+};

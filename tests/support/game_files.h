@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDir>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// Writes and reads files of a temporary game folder, byte for byte.
+inline void writeGameFile(const QString& folder, const std::string& name, const std::string& bytes)
+{
+    const std::string path = folder.toStdString() + "/" + name;
+    QDir().mkpath(QString::fromStdString(path).section('/', 0, -2));
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+inline std::string readGameFile(const QString& folder, const std::string& name)
+{
+    std::ifstream in(folder.toStdString() + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
