@@ -9,8 +9,8 @@
 namespace platform {
 
 // Text in the game's files and names is Windows code page 932: Shift-JIS with the NEC and
-// IBM extensions. Bytes that do not form a character decode to U+FFFD, one per bad byte,
-// and a lead byte cut off at the end of the input also shows as U+FFFD.
+// IBM extensions. Bytes that do not form a character decode to U+FFFD, one per bad byte
+// or unassigned pair, and a lead byte cut off at the end of the input also shows as U+FFFD.
 QString decodeCp932(std::string_view bytes);
 
 // The reverse, for comparing names. A character code page 932 cannot hold becomes '?'.

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds an optimised player and runs the micro-benchmarks. Extra arguments go to Google
+# Benchmark (for example --benchmark_filter=Jump).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVNPLAYER_TESTS=OFF \
+    -DVNPLAYER_BENCHMARKS=ON >/dev/null
+cmake --build build-bench --target vnplayer_bench
+exec build-bench/bench/vnplayer_bench "$@"
