@@ -75,7 +75,9 @@ public:
     ScenarioFile scenario;
 
     // ---- Stage ----
+    static std::string PictureFileName(const std::string& text);
     void CGLoad(const std::string& argument);
+    void SaveCGRecords();
     void EffectA(const std::string& argument);
     void EffectB(const std::string& argument);
     void EffectC(const std::string& argument);
@@ -168,6 +170,13 @@ private:
     void appendMessageLine(const std::string& line);
     bool SeekLabel(const std::string& label);
     void answerChosen(int index);
+
+    // Stage helpers.
+    void startTransition(std::uint8_t kind, const std::string& argument);
+    void finishTransition();
+    void squeezeFrame();
+    void shrinkFrame();
+    void turningCardFrame();
 
     WindowServices services;
     QCursor readOnCursor;

@@ -16,12 +16,7 @@ void MainWindow::BgmOff_Click() {}
 void MainWindow::VerData_Click() {}
 
 
-void MainWindow::CGLoad(const std::string&) {}
-void MainWindow::EffectA(const std::string&) {}
-void MainWindow::EffectB(const std::string&) {}
-void MainWindow::EffectC(const std::string&) {}
 void MainWindow::AVILoad(const std::string&) {}
-void MainWindow::Timer1_Timer() {}
 void MainWindow::Timer3_Timer() {}
 
 void MainWindow::StopAllSound() {}

@@ -1,6 +1,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "stage/stage_fixture.h"
 #include "support/scenario_window.h"
 
 namespace {
@@ -21,6 +22,12 @@ void soundTwo(MainWindow& m)
 {
     m.state.seSetting = m.state.voiceSetting = m.state.bgmSetting = 2;
 }
+void pictures(MainWindow& m)
+{
+    const QString folder = QString::fromStdString(m.gameFolder().root().string());
+    writeStoryPicture(folder, 1);
+    writeStoryPicture(folder, 2);
+}
 void repeating(MainWindow& m) { m.ui.Timer3->setEnabled(true); }
 void replay(MainWindow& m)
 {
@@ -36,10 +43,10 @@ const RowCase rowCases[] = {
     {".l m.mpg", none, true},
     {".l m.mpg", repeating, false},
     {".g m.mpg", none, true},
-    {".a 1", none, true},
-    {".b 1", none, true},
-    {".c 1", none, true},
-    {".d 1", none, true},
+    {".a 1", pictures, true},
+    {".b 1", pictures, true},
+    {".c 1", pictures, true},
+    {".d 1", pictures, true},
     {".v v.wav", allSoundOn, true},
     {".v v.wav", allSoundOff, false},
     {".v v.wav", soundTwo, false},

@@ -6,6 +6,21 @@
 
 namespace platform {
 
+// Blanks in the game's text files: spaces and tabs.
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+inline std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // The one rule for text converted to a number: optional blanks (spaces and tabs) around,
 // an optional sign (+ or -), then one or more decimal digits. Anything else, or a value
 // outside [min, max], throws ValueError naming the text, the range and the context (for

@@ -23,23 +23,9 @@ constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view trueField = "#TRUE#";
 constexpr std::string_view falseField = "#FALSE#";
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool isLineEnd(char c)
 {
     return c == '\r' || c == '\n';
-}
-
-std::string_view trimBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 [[noreturn]] void throwReadError(const fs::path& path, std::string_view gamePath,

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A tempo change in a Standard MIDI File: from `tick` on, a quarter note lasts
+// `microsPerQuarter` microseconds.
+struct MidiTempoChange {
+    std::int64_t tick = 0;
+    std::int64_t microsPerQuarter = 500000;
+};
+
+// What it takes to turn ticks into time for one MIDI file: its division, every tempo
+// change of every track in tick order, and the tick where the longest track ends.
+struct MidiTiming {
+    int ticksPerQuarter = 0;      // metrical division; 0 when the file counts SMPTE time
+    double smpteTicksPerSecond = 0; // SMPTE division (frames per second × ticks per frame)
+    std::int64_t totalTicks = 0;
+    std::vector<MidiTempoChange> tempoChanges;
+
+    // Milliseconds from the start to `tick` (rounded to the nearest millisecond).
+    std::int64_t msAtTick(std::int64_t tick) const;
+    // The first tick at or after `ms` milliseconds from the start.
+    std::int64_t tickAtMs(std::int64_t ms) const;
+    std::int64_t lengthMs() const { return msAtTick(totalTicks); }
+};
+
+// Reads the timing of a Standard MIDI File (format 0, 1 or 2, running status, tempo meta
+// events, metrical or SMPTE division), or of the one inside a RIFF "RMID" file. Returns
+// nothing for bytes that are not such a file, or a file cut short. Safe on any input: it
+// never reads outside `bytes` and its work is bounded by their size.
+std::optional<MidiTiming> readMidiTiming(std::string_view bytes);
+
+// The playing time of a MIDI file in milliseconds, walking its tempo map.
+std::optional<std::int64_t> midiLengthMs(std::string_view bytes);
+
+// The Standard MIDI File inside a RIFF "RMID" file, or `bytes` themselves otherwise.
+std::string_view standardMidiData(std::string_view bytes);
+
+} // namespace platform
