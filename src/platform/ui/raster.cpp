@@ -34,12 +34,20 @@ void stretchCopy(QImage& target, const QRect& to, const QImage& source, const QR
     const std::vector<int> rows = nearestMap(from.y(), from.height(), to.height());
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
+    // An unscaled row whose source lies inside the picture is one block copy.
+    const int firstColumn = columns[static_cast<std::size_t>(visible.left() - to.x())];
+    const bool rowsAreBlocks = from.width() == to.width() && firstColumn >= 0 &&
+                               firstColumn + visible.width() <= sourceWidth;
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
         const int sy = rows[static_cast<std::size_t>(y - to.y())];
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
         const bool rowInside = sy >= 0 && sy < sourceHeight;
         const auto* in = rowInside ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))
                                    : nullptr;
+        if (in && rowsAreBlocks) {
+            std::copy_n(in + firstColumn, visible.width(), out + visible.left());
+            continue;
+        }
         for (int x = visible.left(); x <= visible.right(); ++x) {
             const int sx = columns[static_cast<std::size_t>(x - to.x())];
             out[x] = (in && sx >= 0 && sx < sourceWidth) ? in[sx] : black;

@@ -1,0 +1,97 @@
+// Benchmarks of the stage: one frame of each transition kind on the real 640 x 480 stage
+// image, and the picture command (JPEG decode, record write, refresh).
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fstream>
+
+#include "platform/ui/host.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// A host for benchmarks: nothing is shown, and an error stops the run loudly.
+class QuietHost : public platform::Host {
+public:
+    void messageBox(const QString& text, const QString&, platform::MessageIcon) override
+    {
+        std::fprintf(stderr, "benchmark failed: %s\n", text.toUtf8().constData());
+        std::abort();
+    }
+    void beep() override {}
+};
+
+void writeJpeg(const QString& folder, const char* name, QColor tint)
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            picture.setPixel(x, y, qRgb((x + tint.red()) & 0xFF, (y + tint.green()) & 0xFF,
+                                        ((x ^ y) + tint.blue()) & 0xFF));
+    picture.save(folder + "/data/" + name, "JPEG", 90);
+}
+
+struct StageGame {
+    QTemporaryDir folder;
+    QuietHost host;
+    std::unique_ptr<MainWindow> window;
+
+    StageGame()
+    {
+        QDir(folder.path()).mkpath("data");
+        writeJpeg(folder.path(), "001.jpg", QColor(10, 20, 30));
+        writeJpeg(folder.path(), "002.jpg", QColor(90, 60, 30));
+        std::ofstream(folder.path().toStdString() + "/cgmode.dat", std::ios::binary)
+            << "3\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n";
+        window = std::make_unique<MainWindow>(
+            WindowServices{host, platform::GameFolder(folder.path().toStdString()), true});
+        window->state.cgCount = 3;
+        window->CGLoad("1");
+    }
+};
+
+void transitionFrame(benchmark::State& state, void (MainWindow::*effect)(const std::string&),
+                     int frames)
+{
+    StageGame game;
+    MainWindow& w = *game.window;
+    (w.*effect)("1");
+    for (auto _ : state) {
+        if (w.state.transitionKind == 0) {
+            state.PauseTiming();
+            (w.*effect)("1");
+            state.ResumeTiming();
+        }
+        w.Timer1_Timer();
+    }
+    state.counters["frames"] = frames;
+}
+
+void BM_TransitionFrame_Squeeze(benchmark::State& state)
+{
+    transitionFrame(state, &MainWindow::EffectA, 21);
+}
+BENCHMARK(BM_TransitionFrame_Squeeze)->Unit(benchmark::kMicrosecond);
+
+void BM_TransitionFrame_Shrink(benchmark::State& state)
+{
+    transitionFrame(state, &MainWindow::EffectB, 34);
+}
+BENCHMARK(BM_TransitionFrame_Shrink)->Unit(benchmark::kMicrosecond);
+
+void BM_TransitionFrame_TurningCard(benchmark::State& state)
+{
+    transitionFrame(state, &MainWindow::EffectC, 48);
+}
+BENCHMARK(BM_TransitionFrame_TurningCard)->Unit(benchmark::kMicrosecond);
+
+void BM_CGLoad(benchmark::State& state)
+{
+    StageGame game;
+    for (auto _ : state)
+        game.window->CGLoad("2");
+}
+BENCHMARK(BM_CGLoad)->Unit(benchmark::kMicrosecond);
+
+} // namespace
