@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Regenerates the placeholder demo game in this folder: the start, title and notice
-# pictures, three story pictures, the save/flag files and the CP932 scenario.
-# Needs ImageMagick (convert), fontconfig (fc-match), the IPA P Gothic font and iconv.
+# pictures, three story pictures, the title-menu buttons, the loading and unseen-picture
+# placeholders with the thumbnails, the music (make_midi.py), the wave sounds, the movie,
+# the save/flag and list files and the CP932 scenario.
+# Needs ImageMagick (convert), fontconfig (fc-match), the IPA P Gothic font, iconv, sox,
+# ffmpeg and /usr/bin/python3 with the mido module.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
 
 FONT="$(fc-match -f '%{file}' IPAPGothic)"
 
@@ -131,11 +137,182 @@ caption() {
     convert "$@" "${CAPTION_OPTS[@]}" "$text" -quality 92 "$out"
 }
 
+# One title-menu button: 211x26, a navy bar with an amber rim and the label centred in
+# cream. With "locked" as the third argument it is drawn greyed out.
+button() {
+    local label=$1 out=$2 state=${3:-}
+    local ground=$NAVY rim=$AMBER ink=$CREAM
+    if [[ $state == locked ]]; then
+        ground='#1c2030' rim='#5a5e6a' ink='#7c808c'
+    fi
+    convert -size 211x26 "xc:$NIGHT" \
+        -fill "$ground" -stroke "$rim" -strokewidth 1 -draw 'roundrectangle 1,1 209,24 6,6' \
+        -stroke none -font "$FONT" -pointsize 16 -gravity center \
+        -fill "$NIGHT" -annotate +1+1 "$label" \
+        -fill "$ink" -annotate +0+0 "$label" \
+        -type TrueColor "BMP3:$out"
+}
+
+# The title menu's buttons, the locked "???" one and the load menu's buttons.
+make_menu_buttons() {
+    button 'はじめから' data/NewGame.bmp
+    button 'つづきから' data/loadGame.bmp
+    button 'ＣＧモード' data/cgagain.bmp
+    button 'シーン回想' data/sceneagain.bmp
+    button '音楽鑑賞' data/music.bmp
+    button 'ムービー鑑賞' data/anime.bmp
+    button 'おわり' data/End.bmp
+    button '？？？' data/hatena.bmp locked
+    local digits=(１ ２ ３ ４ ５ ６) n
+    for n in 1 2 3 4 5 6; do
+        button "ロード${digits[n - 1]}" "data/load$n.bmp"
+    done
+    button 'もどる' data/back.bmp
+}
+
+# The loading picture and the placeholder shown for a picture not seen yet.
+make_placeholder_pictures() {
+    # A spinner of eight dots round 320,200, fading from amber to navy.
+    local spinner=() i
+    local xs=(36 25 0 -25 -36 -25 0 25) ys=(0 25 36 25 0 -25 -36 -25)
+    local colours=("$AMBER_LIGHT" "$AMBER" "$AMBER" "$AMBER_DARK" "$AMBER_DARK" "$NAVY_LIGHT" "$NAVY_LIGHT" "$NAVY_LIGHT")
+    for i in 0 1 2 3 4 5 6 7; do
+        spinner+=(-fill "${colours[i]}"
+            -draw "circle $((320 + xs[i])),$((200 + ys[i])) $((326 + xs[i])),$((200 + ys[i]))")
+    done
+    convert -size 640x480 "gradient:$NAVY-$NIGHT" "${spinner[@]}" \
+        -font "$FONT" -gravity center \
+        -fill "$CREAM" -pointsize 28 -annotate +0+70 'ロード中…' \
+        -quality 92 'data/nowload.jpg'
+    convert -size 640x480 "xc:$NIGHT" \
+        -fill none -stroke "$NAVY_LIGHT" -strokewidth 2 -draw 'roundrectangle 40,40 600,440 16,16' \
+        -stroke none -font "$FONT" -gravity center \
+        -fill "$AMBER_DARK" -pointsize 120 -annotate +0-40 '？' \
+        -fill "$CREAM" -pointsize 28 -annotate +0+90 'まだ見ていません' \
+        -quality 92 'data/nothing.jpg'
+}
+
+# The CG mode's 160x120 thumbnails: a placeholder and the three story pictures scaled.
+make_thumbnails() {
+    mkdir -p data/smallsize
+    convert -size 160x120 "xc:$NIGHT" \
+        -fill none -stroke "$NAVY_LIGHT" -strokewidth 1 -draw 'roundrectangle 6,6 153,113 6,6' \
+        -stroke none -font "$FONT" -gravity center \
+        -fill "$AMBER_DARK" -pointsize 44 -annotate +0-8 '？' \
+        -fill "$CREAM" -pointsize 12 -annotate +0+36 'まだ見ていません' \
+        -quality 92 'data/smallsize/nothing.jpg'
+    local n
+    for n in 001 002 003; do
+        convert "data/$n.jpg" -resize '160x120!' -quality 92 "data/smallsize/$n.jpg"
+    done
+}
+
+# The music: three original pieces written note by note in make_midi.py.
+make_music() {
+    /usr/bin/python3 make_midi.py midi
+}
+
+# A soft bell: three partials of C6 mixed to one channel, a quick strike and a long fade.
+make_chime() {
+    sox -R -n -r 22050 -c 3 -b 16 "$WORK/partials.wav" \
+        synth 1.2 sine 1046.5 sine 2093 sine 3139.5
+    sox -R "$WORK/partials.wav" -c 1 -b 16 se/chime.wav \
+        remix 1v0.55,2v0.25,3v0.1 fade l 0.004 1.2 1.15 reverb 30 gain -n -6
+}
+
+# Soft rain that loops: filtered pink noise whose last 0.4 seconds are cross-faded into
+# its first, so the end runs straight on into the start. 16-bit mono at 22050 Hz, so
+# 2.2 seconds stay under 100 KB.
+make_rain() {
+    local length=2.2 overlap=0.4 body=1.8 made=2.6
+    sox -R -n -r 22050 -c 1 -b 16 "$WORK/noise.wav" \
+        synth "$made" pinknoise \
+        highpass 300 lowpass 2600 lowpass 5000 gain -n -14
+    sox -R "$WORK/noise.wav" "$WORK/body.wav" trim "$overlap" "$body"
+    sox -R "$WORK/noise.wav" "$WORK/tail.wav" trim "$length" "$overlap" fade q 0 "$overlap" "$overlap"
+    sox -R "$WORK/noise.wav" "$WORK/head.wav" trim 0 "$overlap" fade q "$overlap"
+    sox -R -m -v 1 "$WORK/tail.wav" -v 1 "$WORK/head.wav" "$WORK/seam.wav"
+    sox -R "$WORK/body.wav" "$WORK/seam.wav" se/rain.wav
+}
+
+# A door: a short creak rising in pitch, then a low thud. IMA ADPCM, 4 bits a sample.
+make_door() {
+    sox -R -n -r 22050 -c 1 -b 16 "$WORK/creak.wav" \
+        synth 0.45 sawtooth 70:130 tremolo 28 70 bandpass 900 2q fade h 0.05 0.45 0.12 gain -n -8
+    sox -R -n -r 22050 -c 1 -b 16 "$WORK/thud.wav" \
+        synth 0.5 brownnoise synth 0.5 sine amod 55 lowpass 300 fade l 0.005 0.5 0.45 gain -n -3
+    sox -R "$WORK/creak.wav" "$WORK/thud.wav" -e ima-adpcm se/door.wav
+}
+
+# A voice stand-in: syllables of a filtered sawtooth, each a pitch glide, with short
+# gaps, shaped like a spoken phrase. Arguments: the output, then "length:from:to" for
+# each syllable (seconds, Hz).
+voice_phrase() {
+    local out=$1 parts=() i=0 syllable length from to
+    shift
+    for syllable in "$@"; do
+        IFS=: read -r length from to <<< "$syllable"
+        sox -R -n -r 22050 -c 1 -b 16 "$WORK/syllable$i.wav" \
+            synth "$length" sawtooth "$from:$to" \
+            fade h 0.03 "$length" 0.06 pad 0 0.04
+        parts+=("$WORK/syllable$i.wav")
+        i=$((i + 1))
+    done
+    sox -R "${parts[@]}" "$out" \
+        gain -16 equalizer 650 1.2q +8 equalizer 1200 1.5q +5 lowpass 3000 highpass 120 \
+        tremolo 6 20 gain -n -4
+}
+
+# Two short "lines": a rising question and a falling statement.
+make_voices() {
+    voice_phrase voice/v001.wav 0.14:190:210 0.12:210:220 0.18:215:200 0.30:200:290
+    voice_phrase voice/v002.wav 0.16:240:250 0.14:250:230 0.20:235:210 0.24:205:160
+}
+
+# The sound effects and the voices.
+make_sounds() {
+    mkdir -p se voice
+    make_chime
+    make_rain
+    make_door
+    make_voices
+}
+
+# The opening movie: four seconds of a slowly drifting navy/amber gradient with the
+# name fading in, over a soft F major chord. MPEG-1 video and MP2 audio in an MPEG
+# program stream.
+make_movie() {
+    mkdir -p avi
+    local text="fontfile=$FONT:fontcolor=0x${AMBER#\#}:x=(w-text_w)/2"
+    ffmpeg -hide_banner -loglevel error -y \
+        -f lavfi -i "gradients=s=320x240:r=25:d=4:seed=7:speed=0.02:nb_colors=3:c0=0x${NIGHT#\#}:c1=0x${NAVY_LIGHT#\#}:c2=0x${AMBER_DARK#\#}" \
+        -f lavfi -i "aevalsrc=0.12*(sin(2*PI*174.6*t)+sin(2*PI*220*t)+sin(2*PI*261.6*t)+0.5*sin(2*PI*349.2*t))|0.12*(sin(2*PI*174.8*t)+sin(2*PI*220.2*t)+sin(2*PI*261.8*t)+0.5*sin(2*PI*523.3*t)):s=44100:d=4" \
+        -vf "drawtext=$text:text='コハクノモリアカデミー':fontsize=26:y=(h-text_h)/2-10:alpha='min(1,max(0,(t-0.5)/1.2))',drawtext=fontfile=$FONT:fontcolor=0x${CREAM#\#}:x=(w-text_w)/2:text='demo':fontsize=16:y=h/2+24:alpha='min(1,max(0,(t-1.5)/1))',fade=t=in:st=0:d=0.5,fade=t=out:st=3.5:d=0.5" \
+        -af 'afade=t=in:st=0:d=0.5,afade=t=out:st=3.2:d=0.8' \
+        -c:v mpeg1video -b:v 1M -c:a mp2 -ac 2 -b:a 128k -threads 1 \
+        -flags +bitexact -fflags +bitexact -f mpeg avi/op.mpg
+}
+
 # The save files the player expects: printed numbers and flags with CR LF line ends.
 make_state_files() {
     printf ' 1 \r\n 1 \r\n 1 \r\n' > state.dat
     printf '4\r\n0\r\n0\r\n0\r\n0\r\n' > endlist.dat
     printf '3\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n' > cgmode.dat
+}
+
+# Writes a list file: the arguments one a line, in CP932 with CR LF line ends.
+cp932_lines() {
+    local out=$1
+    shift
+    printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP932 > "$out"
+}
+
+# The lists of replayable scenes, music (titles that are also the stems in midi/) and
+# movies (stems in avi/).
+make_lists() {
+    cp932_lines Scenelist.dat 3 '朝の校舎' '図書室の地図' '森の約束'
+    cp932_lines list.dat 3 'トキワのテーマ' 01 02
+    cp932_lines animelist.dat 1 op
 }
 
 # The scenario: UTF-8 source converted to CP932 with CR LF line ends.
@@ -151,7 +328,14 @@ main() {
     make_story_1
     make_story_2
     make_story_3
+    make_menu_buttons
+    make_placeholder_pictures
+    make_thumbnails
+    make_music
+    make_sounds
+    make_movie
     make_state_files
+    make_lists
     make_scenario
 }
 
