@@ -417,7 +417,7 @@ std::vector<Picture> allPictures()
         {"title_newgame.bmp", [] { return titleButton(QStringLiteral("はじめから"), false); }},
         {"title_load.bmp", [] { return titleButton(QStringLiteral("つづきから"), false); }},
         {"title_locked.bmp", [] { return titleButton(QStringLiteral("？？？"), true); }},
-        {"title_anime.jpg", [] { return titleButton(QStringLiteral("ムービー"), false); }},
+        {"title_locked.jpg", [] { return titleButton(QStringLiteral("？？？"), true); }},
         {"title_end.bmp", [] { return titleButton(QStringLiteral("おわり"), false); }},
         {"buffer.jpg", bufferPicture},
     };

@@ -63,3 +63,12 @@ void MainWindow::ReadSceneList()
     for (state.listIndex = 1; state.listIndex <= state.sceneCount; ++state.listIndex)
         state.sceneTitles[state.listIndex] = file.readText();
 }
+
+// Reads the completion flags with the count the file gives; at most four flags exist.
+void MainWindow::ReadEndList()
+{
+    platform::RecordReader file(gameFolder(), endListFile);
+    state.endingFlagCount = static_cast<std::uint8_t>(file.readNumber(0, state.endingFlags.last));
+    for (state.listIndex = 1; state.listIndex <= state.endingFlagCount; ++state.listIndex)
+        state.endingFlags[state.listIndex] = static_cast<std::uint8_t>(file.readNumber(0, 255));
+}

@@ -123,7 +123,7 @@ void MainWindow::createStageWidgets()
     w.CGImage = button(344, "title_locked.bmp", true);
     w.SceneImage = button(368, "title_locked.bmp", true);
     w.MusicImage = button(392, "title_locked.bmp", true);
-    w.AnimeImage = button(416, "title_anime.jpg", false);
+    w.AnimeImage = button(416, "title_locked.jpg", false);
     w.EndImage = button(440, "title_end.bmp", true);
     w.Shape1 = new Shape(stage, {0, 0, 160, 120}, palette().color(QPalette::WindowText));
     w.Shape1->hide();

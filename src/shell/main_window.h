@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 #include "platform/errors.h"
@@ -88,7 +90,14 @@ public:
     platform::MultimediaControl MMControl1;
 
     // ---- Audio ----
+    std::string SendMciCommand(const std::string& command);
+    // Sends state.mciCommand as it stands and keeps the reply in state.mciReply.
+    void sendSharedMciCommand();
     void StopAllSound();
+    void StopMidi();
+    void StopWave();
+    // Returns at once; the music poll keeps the piece looping from the event loop.
+    void PlayMidiLooped(const std::string& path);
     void SoundBGM(const std::string& argument);
     void SoundBGMLoop(const std::string& argument);
     void SoundSE(const std::string& argument);
@@ -110,12 +119,14 @@ public:
 
     // ---- Front end ----
     void ModeSelect();
+    void ReadEndList();
     void Timer2_Timer();
     void NewGameImage_Click();
     void LoadGameImage_Click();
     void EndImage_Click();
 
     // ---- Extras ----
+    void ReadCGRecords();
     void Picture1_Click();
     void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos);
     void CGImage_Click();
@@ -166,6 +177,16 @@ private:
                     void (MainWindow::*handler)());
     [[noreturn]] void reportFatal(const QString& description);
 
+    // Shell helpers.
+    void SaveSettings();
+    void MarkSettings();
+
+    // Front-end helpers.
+    void openTitleMenu();
+    void layOutTitleButtons();
+    void showLoadSlotPictures();
+    void playTitleMusic();
+
     // Scenario engine helpers.
     void appendMessageLine(const std::string& line);
     bool SeekLabel(const std::string& label);
@@ -181,4 +202,5 @@ private:
     WindowServices services;
     QCursor readOnCursor;
     QCursor choiceCursor;
+    QPointer<QDialog> frmAbout;
 };

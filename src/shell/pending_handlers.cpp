@@ -4,22 +4,17 @@
 // widget or menu item already, and each operation is called at its place; each moves to its
 // subsystem's folder, with its body, when that subsystem is built.
 
-void MainWindow::Form_Load() {}
-void MainWindow::Form_Unload() {}
-void MainWindow::EndMenu_Click() {}
-void MainWindow::SEOn_Click() {}
-void MainWindow::SEOff_Click() {}
-void MainWindow::VoiceOn_Click() {}
-void MainWindow::VoiceOff_Click() {}
-void MainWindow::BgmOn_Click() {}
-void MainWindow::BgmOff_Click() {}
-void MainWindow::VerData_Click() {}
 
 
 void MainWindow::AVILoad(const std::string&) {}
 void MainWindow::Timer3_Timer() {}
 
+std::string MainWindow::SendMciCommand(const std::string&) { return {}; }
+void MainWindow::sendSharedMciCommand() {}
 void MainWindow::StopAllSound() {}
+void MainWindow::StopMidi() {}
+void MainWindow::StopWave() {}
+void MainWindow::PlayMidiLooped(const std::string&) {}
 void MainWindow::SoundBGM(const std::string&) {}
 void MainWindow::SoundBGMLoop(const std::string&) {}
 void MainWindow::SoundSE(const std::string&) {}
@@ -38,11 +33,6 @@ void MainWindow::load4_Click() {}
 void MainWindow::load5_Click() {}
 void MainWindow::load6_Click() {}
 
-void MainWindow::ModeSelect() {}
-void MainWindow::Timer2_Timer() {}
-void MainWindow::NewGameImage_Click() {}
-void MainWindow::LoadGameImage_Click() {}
-void MainWindow::EndImage_Click() {}
 
 void MainWindow::Picture1_Click() {}
 void MainWindow::Picture1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) {}

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "stage/stage_fixture.h"
-#include "support/scenario_window.h"
+#include "support/front_end_game.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(Dispatcher, ChoiceDuringAReplayShowsNothingAndItsLinesAreReadAsText)
 
 TEST(Dispatcher, EndOfStoryReturnsToTheTitle)
 {
-    ScenarioWindow w("x\r\n.\r\n.E\r\nafter\r\n.\r\n");
+    FrontEndWindow w("x\r\n.\r\n.E\r\nafter\r\n.\r\n");
     w->state.gameMode = true;
     w->state.cgGalleryMode = true;
     w->state.movieGalleryMode = true;
@@ -123,8 +123,9 @@ TEST(Dispatcher, EndOfStoryReturnsToTheTitle)
     EXPECT_FALSE(w->state.gameMode || w->state.cgGalleryMode);
     EXPECT_TRUE(w->state.movieGalleryMode);
     // The file is closed: further clicks read nothing.
+    const std::string title = w.message();
     w.click();
-    EXPECT_EQ(w.message(), "x\r\n");
+    EXPECT_EQ(w.message(), title);
 }
 
 TEST(Dispatcher, ArgumentIsTakenVerbatimFromTheThirdCharacter)

@@ -188,3 +188,12 @@ std::string displayQuoted(std::string_view text)
 }
 
 } // namespace platform
+
+namespace platform {
+
+std::string toCp932(std::string_view utf8)
+{
+    return encodeCp932(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+} // namespace platform

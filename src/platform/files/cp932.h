@@ -32,3 +32,11 @@ std::string displayGamePath(std::string_view gamePath);
 std::string displayQuoted(std::string_view text);
 
 } // namespace platform
+
+namespace platform {
+
+// A name or text written in this program's UTF-8 source, in code page 932 as the game's
+// own files and scripts carry it ("\Data\題字.jpg").
+std::string toCp932(std::string_view utf8);
+
+} // namespace platform
