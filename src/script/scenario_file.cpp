@@ -30,13 +30,14 @@ void ScenarioFile::open(const platform::GameFolder& folder, std::string_view nam
     gamePath = name;
     position = 0;
     opened = true;
-    indexCommandLines();
+    indexLines();
 }
 
 void ScenarioFile::close()
 {
     opened = false;
     commandIndex.clear();
+    savePointIndex.clear();
     bytes.clear();
     bytes.shrink_to_fit();
     position = 0;
@@ -64,24 +65,41 @@ std::string ScenarioFile::readLine()
     return line;
 }
 
-bool ScenarioFile::seekAfterCommand(std::string_view commandText)
+namespace {
+
+// Moves to the position the index holds for `key`, or to the end of the file.
+bool seekIndexed(const std::unordered_map<std::string_view, std::size_t>& index,
+                 std::string_view key, std::size_t end, std::size_t& position)
 {
-    const auto found = commandIndex.find(commandText);
-    if (found == commandIndex.end()) {
-        seekToEnd();
-        return false;
-    }
-    position = found->second;
-    return true;
+    const auto found = index.find(key);
+    position = found == index.end() ? end : found->second;
+    return found != index.end();
 }
 
-void ScenarioFile::indexCommandLines()
+} // namespace
+
+bool ScenarioFile::seekAfterCommand(std::string_view commandText)
+{
+    return seekIndexed(commandIndex, commandText, bytes.size(), position);
+}
+
+bool ScenarioFile::seekAfterSavePoint(std::string_view number)
+{
+    return seekIndexed(savePointIndex, number, bytes.size(), position);
+}
+
+// One pass over the file: the first occurrence of every command line (labels) and of
+// every save-point line, so that jumps and loads land where a scan from the top would.
+void ScenarioFile::indexLines()
 {
     const std::string_view all(bytes);
     for (std::size_t at = 0; at < all.size();) {
         const auto [end, next] = lineBounds(at);
-        if (all[at] == '.')
-            commandIndex.try_emplace(all.substr(at + 1, end - at - 1), next);
+        const std::string_view line = all.substr(at, end - at);
+        if (!line.empty() && line.front() == '.')
+            commandIndex.try_emplace(line.substr(1), next);
+        if (line.size() >= 3 && line[1] == 'p' && line[2] == ' ')
+            savePointIndex.try_emplace(line.substr(3), next);
         at = next;
     }
 }

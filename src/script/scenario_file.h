@@ -35,12 +35,17 @@ public:
     // file from the top.
     bool seekAfterCommand(std::string_view commandText);
 
+    // Moves to the line after the first line from the top whose text from its second
+    // character on is "p " and `number`: a save point. Returns false, leaving the file at
+    // its end, when there is none.
+    bool seekAfterSavePoint(std::string_view number);
+
     const std::string& name() const { return gamePath; }
 
 private:
     // The end of the line that starts at `from`, and where the next line starts.
     std::pair<std::size_t, std::size_t> lineBounds(std::size_t from) const;
-    void indexCommandLines();
+    void indexLines();
 
     std::string bytes;
     std::size_t position = 0;
@@ -48,4 +53,7 @@ private:
     std::string gamePath;
     // Command text of each command line -> the offset of the line after its first occurrence.
     std::unordered_map<std::string_view, std::size_t> commandIndex;
+    // The number text of each save-point line -> the offset of the line after its first
+    // occurrence.
+    std::unordered_map<std::string_view, std::size_t> savePointIndex;
 };

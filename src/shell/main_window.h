@@ -104,6 +104,10 @@ public:
     void SoundSELoop(const std::string& argument);
 
     // ---- Save and load ----
+    static std::string slotFileName(int slot);
+    void SaveSlot(int slot);
+    void LoadSlot(int slot);
+    void LoadPart();
     void save1_Click();
     void save2_Click();
     void save3_Click();

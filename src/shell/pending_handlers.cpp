@@ -20,30 +20,34 @@ void MainWindow::SoundBGMLoop(const std::string&) {}
 void MainWindow::SoundSE(const std::string&) {}
 void MainWindow::SoundSELoop(const std::string&) {}
 
-void MainWindow::save1_Click() {}
-void MainWindow::save2_Click() {}
-void MainWindow::save3_Click() {}
-void MainWindow::save4_Click() {}
-void MainWindow::save5_Click() {}
-void MainWindow::save6_Click() {}
-void MainWindow::load1_Click() {}
-void MainWindow::load2_Click() {}
-void MainWindow::load3_Click() {}
-void MainWindow::load4_Click() {}
-void MainWindow::load5_Click() {}
-void MainWindow::load6_Click() {}
 
 
 void MainWindow::Picture1_Click() {}
 void MainWindow::Picture1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) {}
-void MainWindow::CGImage_Click() {}
+void MainWindow::CGImage_Click()
+{
+    if (state.loadScreenMode)
+        load3_Click();
+}
 void MainWindow::CGBack_Click() {}
 void MainWindow::CGGo_Click() {}
 void MainWindow::SystemBack_Click() {}
-void MainWindow::SceneImage_Click() {}
-void MainWindow::MusicImage_Click() {}
+void MainWindow::SceneImage_Click()
+{
+    if (state.loadScreenMode)
+        load4_Click();
+}
+void MainWindow::MusicImage_Click()
+{
+    if (state.loadScreenMode)
+        load5_Click();
+}
 void MainWindow::MusicBack_Click() {}
 void MainWindow::MusicGo_Click() {}
 void MainWindow::MusicPlay_Click() {}
 void MainWindow::MusicStop_Click() {}
-void MainWindow::AnimeImage_Click() {}
+void MainWindow::AnimeImage_Click()
+{
+    if (state.loadScreenMode)
+        load6_Click();
+}

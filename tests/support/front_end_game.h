@@ -44,7 +44,8 @@ struct FrontEndWindow : ScenarioWindow {
         : ScenarioWindow(script)
     {
         const QString f = folder.path();
-        for (const char* name : {"data/題字.jpg", "data/お断り.bmp", "data/題名.jpg"})
+        for (const char* name :
+             {"data/題字.jpg", "data/お断り.bmp", "data/題名.jpg", "data/nowload.jpg"})
             writeFlatPicture(f, name, QSize(640, 480));
         for (const std::string& name : frontEndButtonPictures())
             writeFlatPicture(f, name, QSize(211, 26));

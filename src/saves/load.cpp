@@ -1,0 +1,74 @@
+#include "shell/main_window.h"
+
+#include "platform/files/record_file.h"
+#include "platform/ui/picture_file.h"
+
+// Loading a slot: the scenario reopened and read silently up to the save point the slot
+// holds, then read on from there, which ends on the choice that follows the save point.
+
+namespace {
+
+// The number a slot holds, or nothing when its file is missing, unreadable or holds no
+// number that fits the save point.
+std::optional<std::int16_t> readSlot(const platform::GameFolder& folder, const std::string& name)
+{
+    try {
+        platform::RecordReader file(folder, name);
+        return static_cast<std::int16_t>(file.readNumber(INT16_MIN, INT16_MAX));
+    } catch (const platform::GameError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// The slot is checked before anything changes: a slot that cannot be loaded is refused
+// with the beep, and the game on screen goes on.
+void MainWindow::LoadSlot(int slot)
+{
+    const std::optional<std::int16_t> saved = readSlot(gameFolder(), slotFileName(slot));
+    if (!saved) {
+        host().beep();
+        return;
+    }
+    CloseScenario();
+    state.cgGalleryMode = false;
+    state.sceneReplayMode = false;
+    state.musicRoomMode = false;
+    state.loadScreenMode = false;
+    state.titleMode = false;
+    state.gameMode = true;
+    ModeSelect();
+    state.loadingGame = true;
+    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nowload.jpg"));
+    ui.Picture1->refresh();
+    StopAllSound();
+    state.savePoint = *saved;
+    LoadPart();
+    ui.imgAhead->hide();
+    ui.imgAhead->setEnabled(false);
+    for (long i = 0; i <= 1; ++i) {
+        ui.lblSel[i]->show();
+        ui.lblSel[i]->setEnabled(true);
+    }
+    ui.txtTell->hide();
+    ui.Label1->hide();
+    state.loadingGame = false;
+}
+
+void MainWindow::LoadPart()
+{
+    show();
+    withScriptErrorStop([this] {
+        OpenScenario();
+        if (scenario.seekAfterSavePoint(std::to_string(state.savePoint)))
+            imgAhead_Click();
+    });
+}
+
+void MainWindow::load1_Click() { LoadSlot(1); }
+void MainWindow::load2_Click() { LoadSlot(2); }
+void MainWindow::load3_Click() { LoadSlot(3); }
+void MainWindow::load4_Click() { LoadSlot(4); }
+void MainWindow::load5_Click() { LoadSlot(5); }
+void MainWindow::load6_Click() { LoadSlot(6); }
