@@ -47,6 +47,9 @@ bool MainWindow::Check(const std::string& argument)
     state.loadScreenMode = false;
     state.gameMode = false;
     state.titleMode = true;
+    // The replay is over, so answers count again; left set, it would make every choice of
+    // the next game from the title ignore its clicks.
+    state.loadingGame = false;
     ModeSelect();
     return false;
 }

@@ -84,6 +84,7 @@ public:
     void EffectB(const std::string& argument);
     void EffectC(const std::string& argument);
     void AVILoad(const std::string& argument);
+    void PlayMovieFile(const std::string& path);
     void Timer1_Timer();
     void Timer3_Timer();
 
@@ -130,7 +131,11 @@ public:
     void EndImage_Click();
 
     // ---- Extras ----
+    static QString lockedMessage();
+    static std::string ThumbnailFileName(int n);
     void ReadCGRecords();
+    void DrawCGPage(bool clearFirst);
+    void CGView();
     void Picture1_Click();
     void Picture1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos);
     void CGImage_Click();
@@ -190,6 +195,17 @@ private:
     void layOutTitleButtons();
     void showLoadSlotPictures();
     void playTitleMusic();
+
+    // Extras helpers.
+    bool cgShownAsSeen(long n) const;
+    void showPageCaption();
+    void previousScene();
+    void nextScene();
+    void startReplay();
+    bool readExtrasList(const std::function<void()>& read);
+    void showMusicTitle();
+    void showMovieTitle();
+    void playShownMovie();
 
     // Scenario engine helpers.
     void appendMessageLine(const std::string& line);

@@ -7,6 +7,7 @@
 
 
 void MainWindow::AVILoad(const std::string&) {}
+void MainWindow::PlayMovieFile(const std::string&) {}
 void MainWindow::Timer3_Timer() {}
 
 std::string MainWindow::SendMciCommand(const std::string&) { return {}; }
@@ -22,32 +23,3 @@ void MainWindow::SoundSELoop(const std::string&) {}
 
 
 
-void MainWindow::Picture1_Click() {}
-void MainWindow::Picture1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) {}
-void MainWindow::CGImage_Click()
-{
-    if (state.loadScreenMode)
-        load3_Click();
-}
-void MainWindow::CGBack_Click() {}
-void MainWindow::CGGo_Click() {}
-void MainWindow::SystemBack_Click() {}
-void MainWindow::SceneImage_Click()
-{
-    if (state.loadScreenMode)
-        load4_Click();
-}
-void MainWindow::MusicImage_Click()
-{
-    if (state.loadScreenMode)
-        load5_Click();
-}
-void MainWindow::MusicBack_Click() {}
-void MainWindow::MusicGo_Click() {}
-void MainWindow::MusicPlay_Click() {}
-void MainWindow::MusicStop_Click() {}
-void MainWindow::AnimeImage_Click()
-{
-    if (state.loadScreenMode)
-        load6_Click();
-}

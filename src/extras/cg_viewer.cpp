@@ -1,0 +1,54 @@
+#include "shell/main_window.h"
+
+#include <cmath>
+
+#include "platform/ui/picture_file.h"
+
+// The CG viewer: a frame follows the pointer over the gallery page, and a click opens the
+// cell's picture full size on the stage (a placeholder for a picture not yet seen).
+
+namespace {
+constexpr double cellWidth = 160;
+constexpr double cellHeight = 120;
+} // namespace
+
+void MainWindow::Picture1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPointF pos)
+{
+    if (!state.cgGalleryMode)
+        return;
+    state.hoverColumn = static_cast<std::int16_t>(std::floor(pos.x() / cellWidth));
+    state.hoverRow = static_cast<std::int16_t>(std::floor(pos.y() / cellHeight));
+    // nearbyint rounds halves to the even neighbour.
+    state.mouseX = static_cast<std::int16_t>(std::nearbyint(pos.x()));
+    state.mouseY = static_cast<std::int16_t>(std::nearbyint(pos.y()));
+    if (!state.cgViewing)
+        ui.Shape1->move(160 * state.hoverColumn, 120 * state.hoverRow);
+}
+
+void MainWindow::Picture1_Click()
+{
+    if (!state.cgGalleryMode || state.cgViewing)
+        return;
+    const int column = static_cast<int>(std::floor(state.mouseX / cellWidth));
+    const int row = static_cast<int>(std::floor(state.mouseY / cellHeight));
+    if (column < 0 || column > 3 || row < 0 || row > 3)
+        return;
+    state.cgIndex = static_cast<std::int16_t>(state.cgPageFirst + 4 * row + column);
+    if (cgShownAsSeen(state.cgIndex)) {
+        CGView();
+        return;
+    }
+    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nothing.jpg"));
+    ui.Picture1->refresh();
+    ui.Shape1->hide();
+    state.cgViewing = true;
+}
+
+void MainWindow::CGView()
+{
+    ui.Shape1->hide();
+    state.cgViewing = true;
+    ui.Picture1->setPicture(platform::ui::loadPicture(
+        gameFolder(), PictureFileName(std::to_string(state.cgIndex))));
+    ui.Picture1->refresh();
+}

@@ -1,0 +1,45 @@
+#include "shell/main_window.h"
+
+#include "extras/title_list.h"
+#include "platform/files/cp932.h"
+
+// The movie gallery: the entries of animelist.dat, stepped with the shared arrows and
+// played once on the stage.
+
+void MainWindow::AnimeImage_Click()
+{
+    if (state.loadScreenMode) {
+        load6_Click();
+        return;
+    }
+    if (state.endingFlags[4] != 1) {
+        ui.Label1->setCaption(lockedMessage());
+        return;
+    }
+    if (!readExtrasList([this] {
+            state.movieCount = readTitleList(gameFolder(), "\\animelist.dat", state.movieTitles);
+        }))
+        return;
+    state.movieGalleryMode = true;
+    state.cgGalleryMode = false;
+    state.sceneReplayMode = false;
+    state.musicRoomMode = false;
+    state.loadScreenMode = false;
+    state.titleMode = false;
+    state.gameMode = false;
+    ModeSelect();
+    StopWave();
+    ui.Label1->setCaption(platform::decodeCp932(state.movieTitles[1]));
+    state.movieIndex = 1;
+}
+
+void MainWindow::showMovieTitle()
+{
+    ui.Label1->setCaption(platform::decodeCp932(state.movieTitles[state.movieIndex]));
+}
+
+void MainWindow::playShownMovie()
+{
+    PlayMovieFile(gameFolder().root().string() + "\\avi\\" +
+                  state.movieTitles[state.movieIndex] + ".mpg");
+}
