@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Regenerates the placeholder demo game in this folder: the start, title and notice
-# pictures, three story pictures, the title-menu buttons, the loading and unseen-picture
+# pictures, six story pictures, the title-menu buttons, the loading and unseen-picture
 # placeholders with the thumbnails, the music (make_midi.py), the wave sounds, the movie,
-# the save/flag and list files and the CP932 scenario.
+# the save/flag and list files and the CP932 scenario. Some files carry upper-case names,
+# as games copied from Windows often do (AVI/OP.MPG, se/Chime.wav, data/NowLoad.jpg,
+# midi/01.MID), while the scenario names them in lower case: the player must find them
+# regardless of case.
 # Needs ImageMagick (convert), fontconfig (fc-match), the IPA P Gothic font, iconv, sox,
 # ffmpeg and /usr/bin/python3 with the mido module.
 set -euo pipefail
@@ -97,8 +100,22 @@ make_story_1() {
         -draw 'rectangle 320,280 350,320'
 }
 
-# Story picture 2: the library — shelves of books with one amber spine.
+# Story picture 2: the empty classroom at dusk — the forest seen through a window.
 make_story_2() {
+    local args=()
+    mapfile -d '' args < <(forest_row 330 50 30)
+    caption '002' 'data/002.jpg' -size 640x480 "gradient:$AMBER-$NAVY" \
+        -fill "$NIGHT" "${args[@]}" \
+        -fill "$NAVY" -draw 'rectangle 0,330 640,480' -draw 'rectangle 0,0 40,330' \
+        -draw 'rectangle 600,0 640,330' -draw 'rectangle 0,0 640,40' \
+        -fill none -stroke "$NIGHT" -strokewidth 14 \
+        -draw 'rectangle 40,40 600,330' -draw 'line 226,40 226,330' -draw 'line 413,40 413,330' \
+        -draw 'line 40,185 600,185' \
+        -stroke none -fill "$AMBER_DARK" -draw 'rectangle 120,380 520,400'
+}
+
+# Story picture 3: the library — shelves of books with one amber spine.
+make_story_3() {
     local args=() x shelf colour
     for shelf in 120 230 340; do
         args+=(-fill "$AMBER_DARK" -draw "rectangle 60,$((shelf + 80)) 580,$((shelf + 88))")
@@ -109,21 +126,142 @@ make_story_2() {
             args+=(-fill "$colour" -draw "rectangle $x,$((shelf + 10 + x % 17)) $((x + 18)),$((shelf + 80))")
         done
     done
-    caption '002' 'data/002.jpg' -size 640x480 "gradient:#3a2a1a-$NIGHT" "${args[@]}"
+    caption '003' 'data/003.jpg' -size 640x480 "gradient:#3a2a1a-$NIGHT" "${args[@]}"
 }
 
-# Story picture 3: the empty classroom at dusk — the forest seen through a window.
-make_story_3() {
-    local args=()
-    mapfile -d '' args < <(forest_row 330 50 30)
-    caption '003' 'data/003.jpg' -size 640x480 "gradient:$AMBER-$NAVY" \
-        -fill "$NIGHT" "${args[@]}" \
-        -fill "$NAVY" -draw 'rectangle 0,330 640,480' -draw 'rectangle 0,0 40,330' \
-        -draw 'rectangle 600,0 640,330' -draw 'rectangle 0,0 640,40' \
-        -fill none -stroke "$NIGHT" -strokewidth 14 \
-        -draw 'rectangle 40,40 600,330' -draw 'line 226,40 226,330' -draw 'line 413,40 413,330' \
-        -draw 'line 40,185 600,185' \
-        -stroke none -fill "$AMBER_DARK" -draw 'rectangle 120,380 520,400'
+# A fixed sequence of pseudo-random numbers (a linear congruential generator), so the
+# scattered rain is the same on every run. next_random N sets RANDOM_VALUE to 0 … N-1.
+RANDOM_STATE=20240611
+next_random() {
+    RANDOM_STATE=$(((RANDOM_STATE * 1103515245 + 12345) % 2147483648))
+    RANDOM_VALUE=$(((RANDOM_STATE >> 8) % $1))
+}
+
+# Story picture 4: a rainy window — misty grey-blue trees and roofs behind streaks of
+# rain and drops on the glass, a dim room and a desk with an open book and a cup in front.
+make_story_4() {
+    local rain=() drops=() i x y length
+    RANDOM_STATE=4
+    for ((i = 0; i < 170; i++)); do
+        next_random 680; x=$((RANDOM_VALUE - 20))
+        next_random 360; y=$((RANDOM_VALUE + 20))
+        next_random 26; length=$((RANDOM_VALUE + 16))
+        rain+=(-draw "line $x,$y $((x - length / 5)),$((y + length))")
+    done
+    for ((i = 0; i < 34; i++)); do
+        next_random 500; x=$((RANDOM_VALUE + 70))
+        next_random 240; y=$((RANDOM_VALUE + 60))
+        next_random 3; drops+=(-draw "circle $x,$y $((x + 2 + RANDOM_VALUE)),$y")
+    done
+    caption '004' 'data/004.jpg' -size 640x480 'gradient:#a9b8cc-#5d6e88' \
+        -fill '#7d8da6' -draw 'ellipse 150,300 190,70 180,360' -draw 'ellipse 470,300 220,60 180,360' \
+        -fill '#6b7b95' -draw 'rectangle 360,200 470,300' -draw 'polygon 350,200 415,160 480,200' \
+        -draw 'rectangle 90,230 170,300' -draw 'polygon 80,230 130,195 180,230' \
+        -fill '#8fa0b8' -draw 'rectangle 385,220 405,240' -draw 'rectangle 425,220 445,240' \
+        -blur 0x4 \
+        -stroke 'rgba(230,238,250,0.55)' -strokewidth 1 "${rain[@]}" \
+        -stroke 'rgba(245,250,255,0.45)' -fill 'rgba(200,214,232,0.35)' "${drops[@]}" \
+        -stroke none -fill "$NAVY" -draw 'rectangle 0,0 640,50' -draw 'rectangle 0,0 60,330' \
+        -draw 'rectangle 580,0 640,330' -draw 'rectangle 0,310 640,480' \
+        -fill none -stroke "$NIGHT" -strokewidth 12 \
+        -draw 'rectangle 60,50 580,316' -draw 'line 320,50 320,316' -draw 'line 60,183 580,183' \
+        -stroke none -fill "$NAVY_LIGHT" -draw 'rectangle 48,316 592,330' \
+        -fill 'rgba(169,184,204,0.18)' -draw 'polygon 60,330 580,330 620,380 20,380' \
+        -fill "$AMBER_DARK" -draw 'polygon 30,372 610,372 660,480 -20,480' \
+        -fill '#7a4510' -draw 'rectangle 0,462 640,480' \
+        -fill "$CREAM" -draw 'polygon 190,398 268,392 272,436 186,442' \
+        -draw 'polygon 272,392 350,398 354,442 272,436' \
+        -fill none -stroke '#c9b48e' -strokewidth 2 -draw 'line 272,392 272,436' \
+        -draw 'line 200,410 258,406' -draw 'line 200,420 258,416' -draw 'line 284,406 342,410' \
+        -draw 'line 284,416 342,420' -draw 'line 284,426 330,429' \
+        -stroke "$NAVY_LIGHT" -strokewidth 6 -draw 'ellipse 470,408 12,11 270,90' \
+        -stroke none -fill "$NAVY_LIGHT" -draw 'rectangle 432,388 468,430' \
+        -fill "$CREAM" -draw 'ellipse 450,388 18,4 0,360' \
+        -fill "$NAVY" -draw 'ellipse 450,388 14,3 0,360'
+}
+
+# Prints -draw arguments for one tree beside the forest path: a trunk and three stacked
+# pine layers. Arguments: centre x, ground y, height, colour.
+path_tree() {
+    local x=$1 ground=$2 h=$3 colour=$4
+    local trunk=$((h / 18 + 2)) w=$((h * 9 / 20))
+    printf '%s\0' -fill "$colour" \
+        -draw "rectangle $((x - trunk)),$((ground - h / 3)) $((x + trunk)),$ground" \
+        -draw "polygon $x,$((ground - h)) $((x + w / 2)),$((ground - h * 5 / 9)) $((x - w / 2)),$((ground - h * 5 / 9))" \
+        -draw "polygon $x,$((ground - h * 4 / 5)) $((x + w * 3 / 4)),$((ground - h * 3 / 8)) $((x - w * 3 / 4)),$((ground - h * 3 / 8))" \
+        -draw "polygon $x,$((ground - h * 3 / 5)) $((x + w)),$((ground - h / 5)) $((x - w)),$((ground - h / 5))"
+}
+
+# Story picture 5: a forest path — a path running between rows of trees, far ones pale
+# and near ones dark, to a warm amber light where it ends.
+make_story_5() {
+    local trees=() glow=() more=() i ground h colour r
+    local colours=("$NAVY_LIGHT" "$NAVY_LIGHT" '#22305e' "$NAVY" '#111a3a' "$NIGHT")
+    for r in 230 180 135 95 60 32; do
+        glow+=(-draw "circle 320,250 $((320 + r)),250")
+    done
+    for i in 0 1 2 3 4 5; do
+        ground=$((262 + i * i * 8 + i * 10))
+        h=$((60 + i * i * 26 + i * 20))
+        colour=${colours[i]}
+        mapfile -d '' more < <(path_tree $((282 - i * 10 - i * i * 16)) "$ground" "$h" "$colour")
+        trees+=("${more[@]}")
+        mapfile -d '' more < <(path_tree $((360 + i * 12 + i * i * 15)) $((ground + 4)) $((h + 8)) "$colour")
+        trees+=("${more[@]}")
+    done
+    caption '005' 'data/005.jpg' -size 640x480 "gradient:$NAVY-$NAVY_LIGHT" \
+        -fill 'rgba(242,169,59,0.22)' "${glow[@]}" -blur 0x18 \
+        -fill '#1c3036' -draw 'rectangle 0,262 640,480' \
+        -fill "$AMBER_DARK" -draw 'polygon 306,262 334,262 520,480 120,480' \
+        -fill '#c07a24' -draw 'polygon 306,262 334,262 400,340 240,340' \
+        -fill "$AMBER" -draw 'polygon 308,262 332,262 352,290 288,290' \
+        -fill "$AMBER_LIGHT" -draw 'ellipse 320,256 26,12 0,360' \
+        -fill 'rgba(255,210,127,0.10)' -draw 'polygon 320,250 140,480 230,480' \
+        -draw 'polygon 320,250 420,480 500,480' \
+        "${trees[@]}"
+}
+
+# Prints -draw arguments for a small standing figure seen against the light: feet at
+# x,y, height h; with "wave" as the fourth argument one arm is raised.
+figure() {
+    local x=$1 y=$2 h=$3 pose=${4:-}
+    local head=$((h / 7)) shoulder=$((y - h * 5 / 7)) hip=$((y - h * 2 / 5))
+    printf '%s\0' -draw "circle $x,$((y - h + head)) $((x + head)),$((y - h + head))" \
+        -draw "polygon $((x - h / 9)),$shoulder $((x + h / 9)),$shoulder $((x + h / 6)),$hip $((x - h / 6)),$hip" \
+        -draw "rectangle $((x - h / 10)),$hip $((x - h / 40)),$y" \
+        -draw "rectangle $((x + h / 40)),$hip $((x + h / 10)),$y" \
+        -draw "line $((x - h / 9)),$shoulder $((x - h / 5)),$((y - h * 2 / 5))"
+    if [[ $pose == wave ]]; then
+        printf '%s\0' -draw "line $((x + h / 9)),$shoulder $((x + h / 4)),$((y - h))"
+    else
+        printf '%s\0' -draw "line $((x + h / 9)),$shoulder $((x + h / 5)),$((y - h * 2 / 5))"
+    fi
+}
+
+# Story picture 6: a farewell at sunset — a navy sky warming to amber at the horizon, a
+# big sun half behind the hills and two small figures on the near hill, one waving.
+make_story_6() {
+    local people=() more=()
+    mapfile -d '' people < <(figure 292 338 46)
+    mapfile -d '' more < <(figure 346 334 42 wave)
+    people+=("${more[@]}")
+    caption '006' 'data/006.jpg' \
+        \( -size 640x220 "gradient:$NIGHT-$NAVY_LIGHT" \) \
+        \( -size 640x260 "gradient:$NAVY_LIGHT-$AMBER" \) -append +repage \
+        -fill 'rgba(242,169,59,0.28)' -draw 'circle 320,330 520,330' -draw 'circle 320,330 470,330' \
+        -blur 0x14 \
+        -fill "$CREAM" -draw 'point 60,30' -draw 'point 140,78' -draw 'point 212,22' \
+        -draw 'point 420,44' -draw 'point 500,90' -draw 'point 584,36' -draw 'point 318,58' \
+        -draw 'point 250,104' -draw 'point 30,120' -draw 'point 612,128' \
+        -fill "$AMBER" -draw 'circle 320,330 320,200' \
+        -fill "$AMBER_LIGHT" -draw 'circle 320,330 320,226' \
+        -fill 'rgba(168,98,18,0.55)' -draw 'roundrectangle 150,262 430,270 4,4' \
+        -draw 'roundrectangle 240,286 520,293 4,4' -draw 'roundrectangle 120,232 300,238 3,3' \
+        -fill "$NAVY_LIGHT" -draw 'ellipse 110,400 260,70 180,360' -draw 'ellipse 560,390 240,80 180,360' \
+        -fill '#1f2e60' -draw 'rectangle 0,380 640,480' -draw 'ellipse 470,420 320,60 180,360' \
+        -fill "$NAVY" -draw 'ellipse 320,500 420,170 180,360' \
+        -fill "$NIGHT" \
+        -stroke "$NIGHT" -strokewidth 4 "${people[@]}" -stroke none
 }
 
 # The caption stamped on every story picture: its number, bottom-right, on a dark tab.
@@ -183,7 +321,7 @@ make_placeholder_pictures() {
     convert -size 640x480 "gradient:$NAVY-$NIGHT" "${spinner[@]}" \
         -font "$FONT" -gravity center \
         -fill "$CREAM" -pointsize 28 -annotate +0+70 'ロード中…' \
-        -quality 92 'data/nowload.jpg'
+        -quality 92 'data/NowLoad.jpg'
     convert -size 640x480 "xc:$NIGHT" \
         -fill none -stroke "$NAVY_LIGHT" -strokewidth 2 -draw 'roundrectangle 40,40 600,440 16,16' \
         -stroke none -font "$FONT" -gravity center \
@@ -192,7 +330,7 @@ make_placeholder_pictures() {
         -quality 92 'data/nothing.jpg'
 }
 
-# The CG mode's 160x120 thumbnails: a placeholder and the three story pictures scaled.
+# The CG mode's 160x120 thumbnails: a placeholder and the six story pictures scaled.
 make_thumbnails() {
     mkdir -p data/smallsize
     convert -size 160x120 "xc:$NIGHT" \
@@ -202,7 +340,7 @@ make_thumbnails() {
         -fill "$CREAM" -pointsize 12 -annotate +0+36 'まだ見ていません' \
         -quality 92 'data/smallsize/nothing.jpg'
     local n
-    for n in 001 002 003; do
+    for n in 001 002 003 004 005 006; do
         convert "data/$n.jpg" -resize '160x120!' -quality 92 "data/smallsize/$n.jpg"
     done
 }
@@ -216,7 +354,7 @@ make_music() {
 make_chime() {
     sox -R -n -r 22050 -c 3 -b 16 "$WORK/partials.wav" \
         synth 1.2 sine 1046.5 sine 2093 sine 3139.5
-    sox -R "$WORK/partials.wav" -c 1 -b 16 se/chime.wav \
+    sox -R "$WORK/partials.wav" -c 1 -b 16 se/Chime.wav \
         remix 1v0.55,2v0.25,3v0.1 fade l 0.004 1.2 1.15 reverb 30 gain -n -6
 }
 
@@ -282,7 +420,7 @@ make_sounds() {
 # name fading in, over a soft F major chord. MPEG-1 video and MP2 audio in an MPEG
 # program stream.
 make_movie() {
-    mkdir -p avi
+    mkdir -p AVI
     local text="fontfile=$FONT:fontcolor=0x${AMBER#\#}:x=(w-text_w)/2"
     ffmpeg -hide_banner -loglevel error -y \
         -f lavfi -i "gradients=s=320x240:r=25:d=4:seed=7:speed=0.02:nb_colors=3:c0=0x${NIGHT#\#}:c1=0x${NAVY_LIGHT#\#}:c2=0x${AMBER_DARK#\#}" \
@@ -290,14 +428,15 @@ make_movie() {
         -vf "drawtext=$text:text='コハクノモリアカデミー':fontsize=26:y=(h-text_h)/2-10:alpha='min(1,max(0,(t-0.5)/1.2))',drawtext=fontfile=$FONT:fontcolor=0x${CREAM#\#}:x=(w-text_w)/2:text='demo':fontsize=16:y=h/2+24:alpha='min(1,max(0,(t-1.5)/1))',fade=t=in:st=0:d=0.5,fade=t=out:st=3.5:d=0.5" \
         -af 'afade=t=in:st=0:d=0.5,afade=t=out:st=3.2:d=0.8' \
         -c:v mpeg1video -b:v 1M -c:a mp2 -ac 2 -b:a 128k -threads 1 \
-        -flags +bitexact -fflags +bitexact -f mpeg avi/op.mpg
+        -flags +bitexact -fflags +bitexact -f mpeg AVI/OP.MPG
 }
 
 # The save files the player expects: printed numbers and flags with CR LF line ends.
 make_state_files() {
     printf ' 1 \r\n 1 \r\n 1 \r\n' > state.dat
     printf '4\r\n0\r\n0\r\n0\r\n0\r\n' > endlist.dat
-    printf '3\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n' > cgmode.dat
+    printf '6\r\n' > cgmode.dat
+    printf '#FALSE#\r\n%.0s' 1 2 3 4 5 6 >> cgmode.dat
 }
 
 # Writes a list file: the arguments one a line, in CP932 with CR LF line ends.
@@ -308,11 +447,18 @@ cp932_lines() {
 }
 
 # The lists of replayable scenes, music (titles that are also the stems in midi/) and
-# movies (stems in avi/).
+# movies (stems in AVI/). The scene titles are quoted.
 make_lists() {
-    cp932_lines Scenelist.dat 3 '朝の校舎' '図書室の地図' '森の約束'
+    cp932_lines Scenelist.dat 3 '"朝の校舎"' '"図書室の地図"' '"森の約束"'
     cp932_lines list.dat 3 'トキワのテーマ' 01 02
     cp932_lines animelist.dat 1 op
+}
+
+# Removes the lower-case names that earlier runs wrote for files now made with other
+# letter case, so that only one spelling of each is left on a case-sensitive disk.
+remove_old_names() {
+    rm -rf avi
+    rm -f data/nowload.jpg se/chime.wav midi/01.mid
 }
 
 # The scenario: UTF-8 source converted to CP932 with CR LF line ends.
@@ -321,6 +467,7 @@ make_scenario() {
 }
 
 main() {
+    remove_old_names
     mkdir -p data
     make_start_picture
     make_title_picture
@@ -328,6 +475,9 @@ main() {
     make_story_1
     make_story_2
     make_story_3
+    make_story_4
+    make_story_5
+    make_story_6
     make_menu_buttons
     make_placeholder_pictures
     make_thumbnails

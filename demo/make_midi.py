@@ -2,7 +2,7 @@
 """Writes the demo game's three original pieces of music as General MIDI files.
 
     midi/トキワのテーマ.mid  the title theme: piano, strings, bass; F major, about 24 s
-    midi/01.mid             a calm scene piece: flute over harp; C major, about 21 s
+    midi/01.MID             a calm scene piece: flute over harp; C major, about 21 s
     midi/02.mid             a lively piece: marimba, pizzicato, bass, drums; G major, about 15 s
 
 Every piece is written note by note below. Each file is format 1 with a conductor track
@@ -251,8 +251,12 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "midi")
     os.makedirs(out, exist_ok=True)
+    # Earlier versions wrote the scene piece as 01.mid; only the upper-case name is kept.
+    old = os.path.join(out, "01.mid")
+    if os.path.exists(old):
+        os.remove(old)
     title_theme(os.path.join(out, "トキワのテーマ.mid"))
-    scene_piece(os.path.join(out, "01.mid"))
+    scene_piece(os.path.join(out, "01.MID"))
     lively_piece(os.path.join(out, "02.mid"))
 
 
