@@ -22,7 +22,8 @@ constexpr int clientHeight = 601;
 } // namespace
 
 MainWindow::MainWindow(WindowServices services)
-    : services(std::move(services)),
+    : services(std::move(services)), mciService(this->services.folder, soundMixer),
+      wave(soundMixer),
       readOnCursor(platform::ui::designCursor("cursor_readon.ico")),
       choiceCursor(platform::ui::designCursor("cursor_choice.ico"))
 {
@@ -40,6 +41,7 @@ MainWindow::MainWindow(WindowServices services)
     createMenus();
     applyStacking();
     wireHandlers();
+    startSound();
 
     setFixedSize(sizeHint());
 }

@@ -7,7 +7,11 @@
 
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
+#include "platform/mci/mci_service.h"
 #include "platform/media/multimedia_control.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/wave_player.h"
 #include "platform/ui/host.h"
 #include "script/scenario_file.h"
 #include "shell/engine_state.h"
@@ -20,6 +24,8 @@ struct WindowServices {
     // Tests drive the timers by calling their tick handlers; the window's timers then never
     // tick by themselves.
     bool manualClock = false;
+    // The player opens the sound device; tests render the mixer by hand instead.
+    bool openSoundDevice = false;
 };
 
 // The game's one window, frmMain. It owns the engine state and the widgets; its handlers are
@@ -99,6 +105,9 @@ public:
     void StopWave();
     // Returns at once; the music poll keeps the piece looping from the event loop.
     void PlayMidiLooped(const std::string& path);
+    // The music poll: restarts MIDI1 from its beginning when its mode reads stopped, while
+    // looping music has been started. Run from the event loop each time a piece ends.
+    void KeepBgmLooping();
     void SoundBGM(const std::string& argument);
     void SoundBGMLoop(const std::string& argument);
     void SoundSE(const std::string& argument);
@@ -162,14 +171,23 @@ public:
     template <typename Body>
     void withScriptErrorStop(Body&& body)
     {
+        ++scriptReading;
         try {
             body();
         } catch (const platform::GameError& error) {
+            --scriptReading;
             StopOnScriptError(error);
+        } catch (...) {
+            --scriptReading;
+            throw;
         }
+        --scriptReading;
     }
 
     platform::Host& host() { return services.host; }
+    platform::Mixer& mixer() { return soundMixer; }
+    platform::MciService& mci() { return mciService; }
+    platform::WavePlayer& wavePlayer() { return wave; }
     const platform::GameFolder& gameFolder() const { return services.folder; }
 
 protected:
@@ -212,6 +230,11 @@ private:
     bool SeekLabel(const std::string& label);
     void answerChosen(int index);
 
+    // Audio helpers.
+    void startSound();
+    std::string mciSend(const std::string& command);
+    void playWave(const std::string& name, bool loop);
+
     // Stage helpers.
     void startTransition(std::uint8_t kind, const std::string& argument);
     void finishTransition();
@@ -220,6 +243,15 @@ private:
     void turningCardFrame();
 
     WindowServices services;
+    // The sound: one mixer that the MIDI music, the wave sounds and the movie sound play
+    // into, and the device it plays through (none in tests).
+    platform::Mixer soundMixer;
+    platform::MciService mciService;
+    platform::WavePlayer wave;
+    std::unique_ptr<platform::AudioOutput> soundOutput;
+    // How many reading operations of the script are running: an error under one of them
+    // is the script's error stop.
+    int scriptReading = 0;
     QCursor readOnCursor;
     QCursor choiceCursor;
     QPointer<QDialog> frmAbout;

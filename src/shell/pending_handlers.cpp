@@ -10,16 +10,6 @@ void MainWindow::AVILoad(const std::string&) {}
 void MainWindow::PlayMovieFile(const std::string&) {}
 void MainWindow::Timer3_Timer() {}
 
-std::string MainWindow::SendMciCommand(const std::string&) { return {}; }
-void MainWindow::sendSharedMciCommand() {}
-void MainWindow::StopAllSound() {}
-void MainWindow::StopMidi() {}
-void MainWindow::StopWave() {}
-void MainWindow::PlayMidiLooped(const std::string&) {}
-void MainWindow::SoundBGM(const std::string&) {}
-void MainWindow::SoundBGMLoop(const std::string&) {}
-void MainWindow::SoundSE(const std::string&) {}
-void MainWindow::SoundSELoop(const std::string&) {}
 
 
 

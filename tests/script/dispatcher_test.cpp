@@ -16,6 +16,8 @@ void none(MainWindow&) {}
 void allSoundOn(MainWindow& m)
 {
     m.state.seSetting = m.state.voiceSetting = m.state.bgmSetting = 1;
+    const QString folder = QString::fromStdString(m.gameFolder().root().string());
+    writeGameFile(folder, "m.mid", miditest::pianoPiece(2));
 }
 void allSoundOff(MainWindow&) {}
 void soundTwo(MainWindow& m)

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "platform/files/cp932.h"
+#include "platform/mci/midi_bytes.h"
 #include "support/scenario_window.h"
 
 // The pictures and records of the front end, each picture a flat colour of its own so that
@@ -52,6 +53,7 @@ struct FrontEndWindow : ScenarioWindow {
         writeGameFile(f, "state.dat", " 1 \r\n 0 \r\n 1 \r\n");
         writeGameFile(f, "cgmode.dat", "3\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n");
         writeGameFile(f, "endlist.dat", endList);
+        writeGameFile(f, "midi/トキワのテーマ.mid", miditest::pianoPiece(4));
     }
 
     void load() { window->runHandler("Form_Load", [this] { window->Form_Load(); }); }

@@ -12,7 +12,7 @@ namespace {
 
 // SDL_LoadWAV's buffer, freed on every way out.
 struct LoadedWave {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* data = nullptr;
     Uint32 length = 0;
 
@@ -24,7 +24,7 @@ struct LoadedWave {
 std::vector<float> convertToMixFormat(const LoadedWave& wave)
 {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wave.spec.format, wave.spec.channels, wave.spec.freq,
+    if (SDL_BuildAudioCVT(&cvt, wave.format.format, wave.format.channels, wave.format.freq,
                           AUDIO_F32SYS, Mixer::channels, Mixer::sampleRate) < 0)
         return {};
     cvt.len = int(wave.length);
@@ -45,11 +45,14 @@ std::vector<float> convertToMixFormat(const LoadedWave& wave)
 
 std::vector<float> decodeWaveFile(const std::filesystem::path& file)
 {
+    // ADPCM files end on a whole block; their "fact" chunk tells how many frames of it
+    // are sound. By default SDL ignores it and the padding would play as well.
+    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
     SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
     if (!stream)
         return {};
     LoadedWave wave;
-    if (!SDL_LoadWAV_RW(stream, 1, &wave.spec, &wave.data, &wave.length))
+    if (!SDL_LoadWAV_RW(stream, 1, &wave.format, &wave.data, &wave.length))
         return {};
     if (wave.length == 0 || wave.length > Uint32(INT32_MAX / 16))
         return {};

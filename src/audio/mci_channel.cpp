@@ -1,0 +1,135 @@
+#include "shell/main_window.h"
+
+#include <QMetaObject>
+
+#include "platform/files/cp932.h"
+#include "platform/files/number_text.h"
+
+// MIDI music through the MCI command service under the alias MIDI1: the command strings,
+// the stop sequences, music started once or looping, and the music poll.
+
+namespace {
+
+// The shared reply buffer holds 255 characters.
+std::string clipped(std::string reply)
+{
+    if (reply.size() > mciReplyCapacity)
+        reply.resize(mciReplyCapacity);
+    return reply;
+}
+
+bool startsWithIgnoringCase(const std::string& text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+std::string quoted(const std::string& path)
+{
+    return "Open \"" + path + "\" alias MIDI1";
+}
+
+} // namespace
+
+// The sound device (or the silent stand-in that keeps time), and the poll woken each
+// time a piece ends. The end is reported on the audio thread; the poll runs on ours.
+void MainWindow::startSound()
+{
+    mciService.setOnPieceEnded([this] {
+        QMetaObject::invokeMethod(this, [this] {
+            runHandler("KeepBgmLooping", [this] { KeepBgmLooping(); });
+        }, Qt::QueuedConnection);
+    });
+    if (services.openSoundDevice)
+        soundOutput = std::make_unique<platform::AudioOutput>(soundMixer);
+}
+
+std::string MainWindow::mciSend(const std::string& command)
+{
+    return clipped(mciService.send(command));
+}
+
+// Sends one command; only a status query gives its reply back.
+std::string MainWindow::SendMciCommand(const std::string& command)
+{
+    const std::string reply = mciSend(command);
+    return startsWithIgnoringCase(command, "status") ? reply : std::string();
+}
+
+void MainWindow::sendSharedMciCommand()
+{
+    state.mciReply = mciSend(state.mciCommand);
+}
+
+void MainWindow::StopMidi()
+{
+    if (state.midiOpen) {
+        SendMciCommand("Stop MIDI1");
+        SendMciCommand("Close MIDI1");
+        state.mciCommand = "Close all";
+    } else {
+        state.mciCommand = "Close MIDI1";
+    }
+}
+
+void MainWindow::StopAllSound()
+{
+    StopWave();
+    if (state.midiOpen) {
+        SendMciCommand("Stop MIDI1");
+        SendMciCommand("Close MIDI1");
+        state.mciCommand = "Close all";
+    }
+}
+
+// Music started once. The running poll restarts it too when it ends.
+void MainWindow::SoundBGM(const std::string& name)
+{
+    StopMidi();
+    sendSharedMciCommand();
+    state.bgmName = name;
+    state.mciCommand = quoted(gameFolder().root().string() + "\\" + state.bgmName);
+    sendSharedMciCommand();
+    state.mciCommand = "Play MIDI1";
+    sendSharedMciCommand();
+}
+
+void MainWindow::SoundBGMLoop(const std::string& name)
+{
+    StopMidi();
+    state.bgmName = name;
+    PlayMidiLooped(gameFolder().root().string() + "\\" + state.bgmName);
+}
+
+// Opens the piece as MIDI1 and plays it from its beginning; the poll keeps it looping. A
+// piece that cannot be opened answers its length query with no number: under the script
+// reader that is the script's error stop, anywhere else the music simply does not play.
+void MainWindow::PlayMidiLooped(const std::string& path)
+{
+    state.midiOpen = true;
+    SendMciCommand(quoted(path));
+    const std::string length = SendMciCommand("Status MIDI1 length");
+    try {
+        state.bgmLength = static_cast<double>(platform::parseInteger(
+            length, 0, INT64_MAX, "the length of the music \"" + platform::displayGamePath(path) + "\""));
+    } catch (const platform::ValueError&) {
+        if (scriptReading > 0)
+            throw;
+        return;
+    }
+    SendMciCommand("Play MIDI1 from 0 notify");
+}
+
+void MainWindow::KeepBgmLooping()
+{
+    if (!state.midiOpen)
+        return;
+    const std::string mode = SendMciCommand("Status MIDI1 mode");
+    if (startsWithIgnoringCase(mode, "stopped"))
+        SendMciCommand("Play MIDI1 from 0 notify");
+}

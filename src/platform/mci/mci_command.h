@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One word of an MCI command string. A double-quoted word may hold blanks; its quotes are
+// not part of `text`. `begin` and `end` delimit the word in the command, quotes included.
+struct MciToken {
+    std::string text;
+    bool quoted = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Splits a command at blanks (space, tab, CR, LF), keeping quoted words whole. Nothing
+// when a quote is not closed.
+std::optional<std::vector<MciToken>> tokenizeMciCommand(std::string_view command);
+
+// ASCII comparison without regard to case, the way MCI compares keywords and aliases.
+bool sameWord(std::string_view a, std::string_view b);
+
+std::string asciiLower(std::string_view text);
+
+} // namespace platform

@@ -1,0 +1,290 @@
+#include "platform/mci/sequencer.h"
+
+#include "platform/errors.h"
+#include "platform/files/cp932.h"
+#include "platform/mci/midi_length.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
+namespace platform {
+
+// One opened MIDI file and its FluidSynth player.
+//
+// FluidSynth's own status is not enough to answer "mode": it turns DONE only two seconds
+// after the last note has died away, and it also turns DONE on a stop. So the piece keeps
+// its own state, and counts as finished as soon as the player's tick reaches the last tick
+// of the file. A seek or a start takes effect only at the next render, so until that
+// render has run the piece counts as playing whatever the tick says.
+class SequencerPiece : public MciDevice {
+public:
+    SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing);
+    ~SequencerPiece() override;
+
+    void play(std::optional<std::int64_t> fromMs) override;
+    void stop() override;
+    void close() override;
+    MciMode mode() const override;
+    std::int64_t lengthMs() const override { return timing.lengthMs(); }
+
+    // Audio thread, under the lock, after each render. True when the piece has just
+    // reached its end.
+    bool afterRender();
+    bool sounding() const;
+    // The engine is going away first: let go of the player and never touch it again.
+    void detach();
+
+private:
+    enum class State { Ready, Playing, Paused, Finished };
+
+    bool reachedEnd() const;
+    void seek(int tick);
+
+    Sequencer* engine;
+    MidiTiming timing;
+    fluid_player_t* player = nullptr;
+    State state = State::Ready;
+    bool startPending = false;
+};
+
+namespace {
+
+std::string readWholeFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        throw FileNotFoundError("File not found: " + displayPath(file));
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (!in.good() && !in.eof())
+        throw FileAccessError("Cannot read the file " + displayPath(file));
+    return bytes;
+}
+
+void silenceFluidLogging()
+{
+    for (int level = 0; level < LAST_LOG_LEVEL; ++level)
+        fluid_set_log_function(level, nullptr, nullptr);
+}
+
+} // namespace
+
+SequencerPiece::SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing)
+    : engine(&engine), timing(std::move(timing))
+{
+    std::lock_guard guard(engine.mixer);
+    player = new_fluid_player(engine.synth);
+    if (!player || fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK) {
+        if (player)
+            delete_fluid_player(player);
+        throw GameError("The MIDI player could not be started");
+    }
+    engine.pieces.push_back(this);
+}
+
+SequencerPiece::~SequencerPiece()
+{
+    close();
+}
+
+void SequencerPiece::play(std::optional<std::int64_t> fromMs)
+{
+    if (fromMs && (*fromMs < 0 || *fromMs > lengthMs()))
+        throw ValueError("The position " + std::to_string(*fromMs) + " is outside the piece (0 to "
+                         + std::to_string(lengthMs()) + ")");
+    if (!engine)
+        return;
+    std::lock_guard guard(engine->mixer);
+    if (!fromMs && state == State::Finished)
+        return; // it stands at its end: nothing left to play
+    if (fromMs)
+        seek(int(std::min<std::int64_t>(timing.tickAtMs(*fromMs), INT32_MAX)));
+    if (state != State::Playing || fromMs)
+        startPending = true;
+    fluid_player_play(player);
+    state = State::Playing;
+}
+
+// A playing FluidSynth player refuses a second seek until a render has carried out the
+// first. A stopped one takes any seek at once, so in that case the piece is stopped
+// first; the play that follows starts it again.
+void SequencerPiece::seek(int tick)
+{
+    if (fluid_player_seek(player, tick) == FLUID_OK)
+        return;
+    fluid_player_stop(player);
+    fluid_player_seek(player, tick);
+}
+
+void SequencerPiece::stop()
+{
+    if (!engine)
+        return;
+    std::lock_guard guard(engine->mixer);
+    // Judged before the stop: FluidSynth reads a stopped player as one that has finished.
+    if (state == State::Playing)
+        state = reachedEnd() && !startPending ? State::Finished : State::Paused;
+    startPending = false;
+    if (sounding()) {
+        fluid_player_stop(player);
+        engine->silence();
+    }
+}
+
+void SequencerPiece::close()
+{
+    if (!engine)
+        return;
+    std::lock_guard guard(engine->mixer);
+    detach();
+}
+
+void SequencerPiece::detach()
+{
+    if (sounding())
+        engine->silence();
+    delete_fluid_player(player);
+    player = nullptr;
+    std::erase(engine->pieces, this);
+    engine = nullptr;
+}
+
+MciMode SequencerPiece::mode() const
+{
+    if (!engine)
+        return MciMode::NotReady;
+    std::lock_guard guard(engine->mixer);
+    if (state != State::Playing)
+        return MciMode::Stopped;
+    return startPending || !reachedEnd() ? MciMode::Playing : MciMode::Stopped;
+}
+
+bool SequencerPiece::reachedEnd() const
+{
+    return fluid_player_get_status(player) == FLUID_PLAYER_DONE
+        || fluid_player_get_current_tick(player) >= fluid_player_get_total_ticks(player);
+}
+
+bool SequencerPiece::sounding() const
+{
+    return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
+}
+
+bool SequencerPiece::afterRender()
+{
+    startPending = false;
+    if (state != State::Playing || !reachedEnd())
+        return false;
+    state = State::Finished;
+    return true;
+}
+
+Sequencer::Sequencer(Mixer& mixer, const SequencerSettings& config) : mixer(mixer)
+{
+    silenceFluidLogging();
+    settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", Mixer::sampleRate);
+    fluid_settings_setnum(settings, "synth.gain", config.gain);
+    // Locking the soundfont in memory needs privileges and holds every sample resident.
+    fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    synth = new_fluid_synth(settings);
+    if (!synth) {
+        delete_fluid_settings(settings);
+        throw GameError("The MIDI synthesizer could not be started");
+    }
+    loadSoundfont(config);
+    mixer.addSource(this);
+}
+
+Sequencer::~Sequencer()
+{
+    mixer.removeSource(this);
+    // Pieces still open outlive the engine as dead devices that touch nothing.
+    {
+        std::lock_guard guard(mixer);
+        for (SequencerPiece* piece : std::vector(pieces))
+            piece->detach();
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+}
+
+void Sequencer::loadSoundfont(const SequencerSettings& config)
+{
+    std::string tried;
+    for (const std::filesystem::path& candidate : config.soundfonts) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)
+            && fluid_synth_sfload(synth, candidate.c_str(), 1) != FLUID_FAILED) {
+            loadedSoundfont = candidate;
+            return;
+        }
+        tried += (tried.empty() ? "" : ", ") + candidate.string();
+    }
+    // Said once per run, however often a synthesizer is started.
+    static std::once_flag warned;
+    std::call_once(warned, [&] {
+        std::fprintf(stderr, "vnplayer: no MIDI soundfont found (looked for %s); music is silent\n",
+                     tried.empty() ? "none" : tried.c_str());
+    });
+}
+
+std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
+{
+    const std::string bytes = readWholeFile(file);
+    const std::string_view midi = standardMidiData(bytes);
+    std::optional<MidiTiming> timing = readMidiTiming(midi);
+    if (!timing)
+        throw GameError("Not a MIDI file, or a damaged one: " + displayPath(file));
+    return std::make_unique<SequencerPiece>(*this, std::string(midi), std::move(*timing));
+}
+
+void Sequencer::setOnPieceEnded(std::function<void()> callback)
+{
+    std::lock_guard guard(mixer);
+    onPieceEnded = std::move(callback);
+}
+
+bool Sequencer::anySounding() const
+{
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [](const SequencerPiece* piece) { return piece->sounding(); });
+}
+
+// Cuts every voice at once, so that no note hangs after a stop or a close.
+void Sequencer::silence()
+{
+    fluid_synth_all_sounds_off(synth, -1);
+}
+
+void Sequencer::mix(float* stereo, int frames)
+{
+    // While nothing plays the synthesizer is not run at all: the output is exact silence
+    // and a stopped player's clock does not move.
+    if (!anySounding())
+        return;
+    for (int done = 0; done < frames;) {
+        const int count = std::min(frames - done, int(left.size()));
+        fluid_synth_write_float(synth, count, left.data(), 0, 1, right.data(), 0, 1);
+        float* out = stereo + 2 * done;
+        for (int i = 0; i < count; ++i) {
+            out[2 * i] += left[i];
+            out[2 * i + 1] += right[i];
+        }
+        done += count;
+    }
+    bool ended = false;
+    for (SequencerPiece* piece : pieces)
+        ended = piece->afterRender() || ended;
+    if (ended && onPieceEnded)
+        onPieceEnded();
+}
+
+} // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/mci/mci_device.h"
+#include "platform/sound/audio_source.h"
+#include "platform/sound/mixer.h"
+
+#include <fluidsynth/types.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class SequencerPiece;
+
+struct SequencerSettings {
+    // Tried in order; the first that exists is loaded.
+    std::vector<std::filesystem::path> soundfonts = {
+        "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    };
+    double gain = 0.6;
+};
+
+// The MIDI engine behind the "sequencer" devices: one FluidSynth synthesizer shared by
+// every open piece, rendered as a source of the mixer. Each opened file gets a FluidSynth
+// player of its own. Without a soundfont the synthesizer still runs the players, so
+// pieces start, end and report their mode exactly as with one; they are only silent.
+//
+// Every FluidSynth call, from either thread, is made under the mixer's lock.
+class Sequencer : public AudioSource {
+public:
+    explicit Sequencer(Mixer& mixer, const SequencerSettings& settings = {});
+    ~Sequencer() override;
+    Sequencer(const Sequencer&) = delete;
+    Sequencer& operator=(const Sequencer&) = delete;
+
+    // A device for a MIDI file (a Standard MIDI File, or one wrapped in RIFF "RMID").
+    // Throws FileNotFoundError, FileAccessError, or GameError when the file is not MIDI.
+    std::unique_ptr<MciDevice> open(const std::filesystem::path& file);
+
+    // The soundfont in use; empty when none was found and music is silent.
+    const std::filesystem::path& soundfont() const { return loadedSoundfont; }
+
+    // Called on the AUDIO thread, with the mixer's lock held, each time a playing piece
+    // reaches its last tick. It must only hand the news on (for example through a queued
+    // Qt call to the GUI thread) and return; calling back into the sequencer or the mixer
+    // from it would deadlock. The mode a piece reports stays the authority.
+    void setOnPieceEnded(std::function<void()> callback);
+
+    void mix(float* stereo, int frames) override;
+
+private:
+    friend class SequencerPiece;
+
+    void loadSoundfont(const SequencerSettings& settings);
+    bool anySounding() const;
+    void silence();
+
+    Mixer& mixer;
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    std::filesystem::path loadedSoundfont;
+    std::vector<SequencerPiece*> pieces;
+    std::function<void()> onPieceEnded;
+    std::array<float, 1024> left{};
+    std::array<float, 1024> right{};
+};
+
+} // namespace platform

@@ -1,0 +1,157 @@
+#include "platform/mci/midi_length.h"
+
+#include "platform/mci/midi_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using miditest::Track;
+using platform::midiLengthMs;
+using platform::readMidiTiming;
+
+namespace {
+
+struct LengthCase {
+    const char* name;
+    std::string bytes;
+    std::optional<std::int64_t> expectedMs;
+};
+
+std::string riffMidi(const std::string& smf)
+{
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    const std::string info = "LIST" + le32(3) + "abc" + '\0'; // odd size, padded
+    const std::string data = "data" + le32(std::uint32_t(smf.size())) + smf;
+    const std::string body = "RMID" + info + data;
+    return "RIFF" + le32(std::uint32_t(body.size())) + body;
+}
+
+std::vector<LengthCase> validFiles()
+{
+    using miditest::midiFile;
+    const std::string runningStatus = std::string("\x90\x3C\x64", 3) + miditest::varLength(240)
+        + std::string("\x3C\x00", 2) + miditest::varLength(240) + std::string("\x3E\x64", 2)
+        + miditest::varLength(480) + std::string("\x3E\x00", 2);
+    const std::string sysexAndText = std::string("\xF0\x05\x7E\x7F\x09\x01\xF7", 7)
+        + miditest::varLength(960) + std::string("\xFF\x01\x04text", 7);
+    return {
+        {"no tempo: 120 a minute",
+         midiFile(0, 480, {Track().noteOn(0, 60).noteOff(960, 60).end()}), 1000},
+        {"tempo change halfway",
+         midiFile(0, 480, {Track().tempo(0, 500000).tempo(480, 250000).end(480)}), 750},
+        {"slow tempo", midiFile(0, 96, {Track().tempo(0, 1000000).end(192)}), 2000},
+        {"format 1: tempo track shorter than the music",
+         midiFile(1, 480,
+                  {Track().tempo(0, 1000000).end(), Track().noteOn(0, 60).noteOff(960, 60).end()}),
+         2000},
+        {"format 1: tempo change in the first track times the second",
+         midiFile(1, 480,
+                  {Track().tempo(480, 250000).end(),
+                   Track().noteOn(0, 60).noteOff(1440, 60).end()}),
+         1000},
+        {"running status", midiFile(0, 480, {Track().raw(0, runningStatus).end()}), 1000},
+        {"sysex and text events are skipped",
+         midiFile(0, 480, {Track().raw(0, sysexAndText).end()}), 1000},
+        {"track without end event", midiFile(0, 480, {Track().noteOn(0, 60).noteOff(480, 60)}),
+         500},
+        {"events after the end event do not count",
+         midiFile(0, 480, {Track().end(480).noteOn(4800, 60)}), 500},
+        {"unknown chunk before the track",
+         miditest::header(0, 1, 480) + miditest::chunk("XFIH", "junk")
+             + Track().end(960).bytes(),
+         1000},
+        {"SMPTE 25 frames of 40 ticks", midiFile(0, 0xE728, {Track().tempo(0, 250000).end(2500)}),
+         2500},
+        {"SMPTE 29.97 frames of 100 ticks", midiFile(0, 0xE364, {Track().end(2997)}), 1000},
+        {"no tracks", miditest::header(0, 0, 480), 0},
+        {"RIFF RMID wrapping", riffMidi(midiFile(0, 480, {Track().end(960)})), 1000},
+    };
+}
+
+TEST(MidiLengthTest, WalksTheTempoMapOfEveryTrack)
+{
+    for (const LengthCase& c : validFiles()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(midiLengthMs(c.bytes), c.expectedMs);
+    }
+}
+
+TEST(MidiLengthTest, RejectsWhatIsNotAMidiFile)
+{
+    using miditest::midiFile;
+    const LengthCase cases[] = {
+        {"empty", "", std::nullopt},
+        {"text", "This is not a MIDI file at all.", std::nullopt},
+        {"header only, promises a track", miditest::header(0, 1, 480), std::nullopt},
+        {"short header chunk", miditest::chunk("MThd", std::string(2, '\0')), std::nullopt},
+        {"division zero", midiFile(0, 0, {Track().end(960)}), std::nullopt},
+        {"SMPTE with zero ticks a frame", midiFile(0, 0xE700, {Track().end(960)}), std::nullopt},
+        {"data byte with no status", midiFile(0, 480, {Track().raw(0, "\x3C\x40").end()}),
+         std::nullopt},
+        {"system message in a track", midiFile(0, 480, {Track().raw(0, "\xF3\x01").end()}),
+         std::nullopt},
+        {"five-byte delta time",
+         miditest::header(0, 1, 480)
+             + miditest::chunk("MTrk", std::string("\x81\x81\x81\x81\x01\x90\x3C\x40", 8)),
+         std::nullopt},
+        {"meta event longer than its track",
+         midiFile(0, 480, {Track().raw(0, "\xFF\x01\x7F" "abc")}), std::nullopt},
+        {"RIFF that is not RMID", std::string("RIFF\x04\x00\x00\x00WAVE", 12), std::nullopt},
+        {"RMID without data", riffMidi("").substr(0, 20), std::nullopt},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(midiLengthMs(c.bytes), std::nullopt);
+    }
+}
+
+TEST(MidiLengthTest, EveryTruncationOfAFileIsRejected)
+{
+    const std::string whole = miditest::midiFile(
+        1, 480, {Track().tempo(0, 400000).end(), Track().noteOn(0, 60).noteOff(960, 60).end()});
+    ASSERT_EQ(midiLengthMs(whole), 800);
+    for (std::size_t size = 0; size < whole.size(); ++size)
+        EXPECT_EQ(midiLengthMs(whole.substr(0, size)), std::nullopt) << size << " bytes";
+}
+
+// Every single-byte change of a valid file gives either nothing or a length that is not
+// negative; under the sanitizers this also proves no read leaves the buffer.
+TEST(MidiLengthTest, DamagedBytesNeverBreakTheWalk)
+{
+    const std::string whole = miditest::midiFile(
+        1, 480,
+        {Track().tempo(0, 400000).tempo(240, 600000).end(),
+         Track().program(0, 0, 5).noteOn(0, 60).noteOff(960, 60).end()});
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        for (int value : {0x00, 0x2F, 0x51, 0x7F, 0x80, 0xF0, 0xFF}) {
+            std::string damaged = whole;
+            damaged[at] = char(value);
+            const std::optional<std::int64_t> length = midiLengthMs(damaged);
+            if (length) {
+                EXPECT_GE(*length, 0) << at << " " << value;
+            }
+        }
+    }
+}
+
+TEST(MidiLengthTest, TicksForAPositionFollowTheTempoMap)
+{
+    // 500 ms for the first 480 ticks, then 250 ms for the next 480.
+    const auto timing = readMidiTiming(
+        miditest::midiFile(0, 480, {Track().tempo(0, 500000).tempo(480, 250000).end(480)}));
+    ASSERT_TRUE(timing);
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {0, 0}, {250, 240}, {500, 480}, {625, 720}, {750, 960}, {5000, 960}};
+    for (const auto& [ms, tick] : cases) {
+        EXPECT_EQ(timing->tickAtMs(ms), tick) << ms << " ms";
+        if (ms <= 750) {
+            EXPECT_EQ(timing->msAtTick(tick), ms) << tick << " ticks";
+        }
+    }
+}
+
+} // namespace
