@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite twice: an optimised build, then a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Tests run headless (Qt's offscreen
-# platform, SDL's silent driver).
+# Sets up, builds and runs the whole test suite: an optimised build with the real-window
+# check of the demo game, then the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Tests run headless (Qt's offscreen platform, SDL's silent
+# driver, Xvfb for the real window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,5 +21,13 @@ run_suite() {
 
 echo "== tests: optimised build"
 run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== real-window check: the demo game in a real window under Xvfb"
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+    (unset QT_QPA_PLATFORM; tests/e2e/real_window_check.sh build-test/vnplayer)
+else
+    echo "real-window check: skipped (xvfb-run, xdotool or ImageMagick is not installed)"
+fi
+
 echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVNPLAYER_SANITIZE=ON
