@@ -27,13 +27,7 @@ void MainWindow::CGImage_Click()
         return;
     }
     state.cgPageFirst = 1;
-    state.cgGalleryMode = true;
-    state.sceneReplayMode = false;
-    state.musicRoomMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = false;
-    state.gameMode = false;
-    ModeSelect();
+    switchScreen(&EngineState::cgGalleryMode);
     ui.Shape1->show();
     ui.SystemBack->show();
     ui.SystemBack->setEnabled(true);
@@ -128,13 +122,7 @@ void MainWindow::SystemBack_Click()
             DrawCGPage(false);
             return;
         }
-        state.titleMode = true;
-        state.cgGalleryMode = false;
-        state.sceneReplayMode = false;
-        state.musicRoomMode = false;
-        state.loadScreenMode = false;
-        state.gameMode = false;
-        ModeSelect();
+        switchScreen(&EngineState::titleMode);
         return;
     }
     state.mciCommand = "Close MIDI1";
@@ -143,12 +131,6 @@ void MainWindow::SystemBack_Click()
         SendMciCommand("Close MIDI1");
         state.mciCommand = "Close all";
     }
-    state.titleMode = true;
-    state.gameMode = false;
-    state.loadScreenMode = false;
-    state.cgGalleryMode = false;
-    state.musicRoomMode = false;
-    state.sceneReplayMode = false;
     state.movieGalleryMode = false;
-    ModeSelect();
+    switchScreen(&EngineState::titleMode);
 }

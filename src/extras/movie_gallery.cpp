@@ -21,13 +21,7 @@ void MainWindow::AnimeImage_Click()
         }))
         return;
     state.movieGalleryMode = true;
-    state.cgGalleryMode = false;
-    state.sceneReplayMode = false;
-    state.musicRoomMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = false;
-    state.gameMode = false;
-    ModeSelect();
+    switchScreen(&EngineState::movieGalleryMode);
     StopWave();
     ui.Label1->setCaption(platform::decodeCp932(state.movieTitles[1]));
     state.movieIndex = 1;

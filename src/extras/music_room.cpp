@@ -40,13 +40,7 @@ void MainWindow::MusicImage_Click()
             state.musicCount = readTitleList(gameFolder(), "\\list.dat", state.musicTitles);
         }))
         return;
-    state.musicRoomMode = true;
-    state.cgGalleryMode = false;
-    state.sceneReplayMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = false;
-    state.gameMode = false;
-    ModeSelect();
+    switchScreen(&EngineState::musicRoomMode);
     StopWave();
     ui.Label1->setCaption(platform::decodeCp932(state.musicTitles[1]));
     state.musicIndex = 1;

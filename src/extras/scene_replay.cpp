@@ -1,7 +1,6 @@
 #include "shell/main_window.h"
 
 #include "platform/files/cp932.h"
-#include "platform/ui/picture_file.h"
 
 // Scene replay: the list of replayable scenes, stepped with the music-room arrows, and the
 // replay of scene k from the marker "h 2k-1" up to the marker "h 2k".
@@ -16,13 +15,7 @@ void MainWindow::SceneImage_Click()
         ui.Label1->setCaption(lockedMessage());
         return;
     }
-    state.sceneReplayMode = true;
-    state.cgGalleryMode = false;
-    state.musicRoomMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = false;
-    state.gameMode = false;
-    ModeSelect();
+    switchScreen(&EngineState::sceneReplayMode);
     ReadSceneList();
     ui.Label1->setCaption(platform::decodeCp932(state.sceneTitles[1]));
     state.replayMarker = 1;
@@ -51,17 +44,10 @@ void MainWindow::nextScene()
 // there as in a game; the scene's end marker brings the title menu back.
 void MainWindow::startReplay()
 {
-    state.cgGalleryMode = false;
-    state.sceneReplayMode = false;
-    state.musicRoomMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = false;
-    state.gameMode = true;
-    ModeSelect();
+    switchScreen(&EngineState::gameMode);
     state.loadingGame = true;
     state.sceneReplayMode = true;
-    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nowload.jpg"));
-    ui.Picture1->refresh();
+    showLoadingPicture();
     StopAllSound();
     show();
     withScriptErrorStop([this] {

@@ -118,6 +118,18 @@ void MainWindow::ModeSelect()
         playTitleMusic();
 }
 
+void MainWindow::switchScreen(bool EngineState::*screen)
+{
+    state.cgGalleryMode = false;
+    state.sceneReplayMode = false;
+    state.musicRoomMode = false;
+    state.loadScreenMode = false;
+    state.titleMode = false;
+    state.gameMode = false;
+    state.*screen = true;
+    ModeSelect();
+}
+
 // The title pictures, each shown as it is assigned; then the buttons on, with the locked
 // picture for an extra whose completion flag is exactly 0.
 void MainWindow::layOutTitleButtons()
@@ -168,24 +180,8 @@ void MainWindow::NewGameImage_Click()
         load1_Click();
         return;
     }
-    state.cgGalleryMode = false;
-    state.sceneReplayMode = false;
-    state.musicRoomMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = false;
-    state.gameMode = true;
-    ModeSelect();
-    ui.imgAhead->setEnabled(true);
-    ui.imgAhead->show();
-    StopAllSound();
-    ui.imgAhead->setEnabled(true);
-    ui.imgAhead->show();
-    ui.txtTell->hide();
-    show();
-    withScriptErrorStop([this] {
-        OpenScenario();
-        ReadFirstPage();
-    });
+    switchScreen(&EngineState::gameMode);
+    beginStory();
 }
 
 void MainWindow::LoadGameImage_Click()
@@ -206,11 +202,5 @@ void MainWindow::EndImage_Click()
         EndMenu_Click();
         return;
     }
-    state.cgGalleryMode = false;
-    state.sceneReplayMode = false;
-    state.musicRoomMode = false;
-    state.gameMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = true;
-    ModeSelect();
+    switchScreen(&EngineState::titleMode);
 }

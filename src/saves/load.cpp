@@ -32,16 +32,9 @@ void MainWindow::LoadSlot(int slot)
         return;
     }
     CloseScenario();
-    state.cgGalleryMode = false;
-    state.sceneReplayMode = false;
-    state.musicRoomMode = false;
-    state.loadScreenMode = false;
-    state.titleMode = false;
-    state.gameMode = true;
-    ModeSelect();
+    switchScreen(&EngineState::gameMode);
     state.loadingGame = true;
-    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nowload.jpg"));
-    ui.Picture1->refresh();
+    showLoadingPicture();
     StopAllSound();
     state.savePoint = *saved;
     LoadPart();
@@ -54,6 +47,12 @@ void MainWindow::LoadSlot(int slot)
     ui.txtTell->hide();
     ui.Label1->hide();
     state.loadingGame = false;
+}
+
+void MainWindow::showLoadingPicture()
+{
+    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nowload.jpg"));
+    ui.Picture1->refresh();
 }
 
 void MainWindow::LoadPart()

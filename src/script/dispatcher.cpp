@@ -145,13 +145,7 @@ Flow endOfStory(MainWindow& m, const std::string&)
     m.ui.imgAhead->hide();
     m.CloseScenario();
     m.StopAllSound();
-    m.state.cgGalleryMode = false;
-    m.state.sceneReplayMode = false;
-    m.state.musicRoomMode = false;
-    m.state.loadScreenMode = false;
-    m.state.gameMode = false;
-    m.state.titleMode = true;
-    m.ModeSelect();
+    m.switchScreen(&EngineState::titleMode);
     return Flow::Stop;
 }
 

@@ -41,16 +41,10 @@ bool MainWindow::Check(const std::string& argument)
     ui.imgAhead->setEnabled(false);
     ui.imgAhead->hide();
     StopAllSound();
-    state.cgGalleryMode = false;
-    state.sceneReplayMode = false;
-    state.musicRoomMode = false;
-    state.loadScreenMode = false;
-    state.gameMode = false;
-    state.titleMode = true;
     // The replay is over, so answers count again; left set, it would make every choice of
     // the next game from the title ignore its clicks.
     state.loadingGame = false;
-    ModeSelect();
+    switchScreen(&EngineState::titleMode);
     return false;
 }
 

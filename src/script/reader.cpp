@@ -63,6 +63,13 @@ void MainWindow::NewGame_Click()
     ui.imgSel[1]->hide();
     ui.imgSel[1]->setEnabled(false);
     CloseScenario();
+    beginStory();
+}
+
+// The start of a story, from the menu or the title: the read-on button, the sound stopped,
+// the scenario opened and its first page read.
+void MainWindow::beginStory()
+{
     ui.imgAhead->setEnabled(true);
     ui.imgAhead->show();
     StopAllSound();

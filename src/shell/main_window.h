@@ -118,6 +118,7 @@ public:
     void SaveSlot(int slot);
     void LoadSlot(int slot);
     void LoadPart();
+    void showLoadingPicture();
     void save1_Click();
     void save2_Click();
     void save3_Click();
@@ -133,6 +134,10 @@ public:
 
     // ---- Front end ----
     void ModeSelect();
+    // Clears the screen-mode flags of the title, the game, the load screen and the three
+    // extras lists, sets the given one and lays the screen out. The movie gallery's flag is
+    // left alone, as every screen change but the extras' Back leaves it.
+    void switchScreen(bool EngineState::*screen);
     void ReadEndList();
     void Timer2_Timer();
     void NewGameImage_Click();
@@ -229,6 +234,7 @@ private:
     void appendMessageLine(const std::string& line);
     bool SeekLabel(const std::string& label);
     void answerChosen(int index);
+    void beginStory();
 
     // Audio helpers.
     void startSound();
