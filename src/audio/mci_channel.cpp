@@ -45,6 +45,7 @@ void MainWindow::startSound()
             runHandler("KeepBgmLooping", [this] { KeepBgmLooping(); });
         }, Qt::QueuedConnection);
     });
+    MMControl1.attach(mciService, soundMixer);
     if (services.openSoundDevice)
         soundOutput = std::make_unique<platform::AudioOutput>(soundMixer);
 }
