@@ -21,6 +21,15 @@ bool MainWindow::SeekLabel(const std::string& label)
     return found;
 }
 
+void MainWindow::noteLabelReached(const std::string& label)
+{
+    if (!labelsReached.emplace(scenario.tell(), ui.Timer3->enabled()).second) {
+        throw platform::GameError("The scenario loops without end: the jump to " +
+                                  platform::displayQuoted(label) +
+                                  " comes back to its label before any page ends");
+    }
+}
+
 void MainWindow::JumpToLabel(const std::string& label)
 {
     if (SeekLabel(label))

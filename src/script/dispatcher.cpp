@@ -103,11 +103,13 @@ Flow loopMusic(MainWindow& m, const std::string& argument)
     return Flow::Stop;
 }
 
-// The jump reads on by itself once its label is found.
+// Reading goes on after the label; without one, the file is at its end and reading stops.
 Flow jump(MainWindow& m, const std::string& argument)
 {
-    m.JumpToLabel(argument);
-    return Flow::Stop;
+    if (!m.SeekLabel(argument))
+        return Flow::Stop;
+    m.noteLabelReached(argument);
+    return Flow::ReadOn;
 }
 
 Flow offerChoice(MainWindow& m, const std::string&)

@@ -31,6 +31,7 @@ void MainWindow::appendMessageLine(const std::string& line)
 // keeps the stack flat.
 void MainWindow::imgAhead_Click()
 {
+    labelsReached.clear();
     withScriptErrorStop([this] {
         for (;;) {
             ui.txtTell->setText(QString());

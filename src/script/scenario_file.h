@@ -27,6 +27,7 @@ public:
     std::string readLine();
 
     void rewind() { position = 0; }
+    std::size_t tell() const { return position; }
     void seekToEnd() { position = bytes.size(); }
 
     // Moves to the line after the first command line from the top whose command text (the

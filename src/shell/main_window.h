@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <set>
 
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
@@ -68,6 +69,13 @@ public:
     void CloseScenario();
     Flow RunCommand(const std::string& commandText);
     void JumpToLabel(const std::string& label);
+    // Moves the reader to the line after the label; false when there is none.
+    bool SeekLabel(const std::string& label);
+    // Called when a jump inside a run of reading has found its label. Reading depends on
+    // nothing but the place in the script and whether a movie repeats, so reaching the same
+    // label twice in one run with the same repeat state means the run would never end: that
+    // is an error of the script, reported like any other.
+    void noteLabelReached(const std::string& label);
     void ShowChoices();
     void imgSel_Click(int index);
     void imgSel_MouseMove(int index);
@@ -232,7 +240,6 @@ private:
 
     // Scenario engine helpers.
     void appendMessageLine(const std::string& line);
-    bool SeekLabel(const std::string& label);
     void answerChosen(int index);
     void beginStory();
 
@@ -258,6 +265,8 @@ private:
     // How many reading operations of the script are running: an error under one of them
     // is the script's error stop.
     int scriptReading = 0;
+    // The labels reached by jumps since the read-on step was last entered from outside.
+    std::set<std::pair<std::size_t, bool>> labelsReached;
     QCursor readOnCursor;
     QCursor choiceCursor;
     QPointer<QDialog> frmAbout;

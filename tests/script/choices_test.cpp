@@ -143,6 +143,38 @@ TEST(Choices, UncoveredEmptyAnswersFollowTheSameTargetAgain)
     EXPECT_EQ(w.message(), "end\r\n");
 }
 
+TEST(Choices, AJumpLoopWithoutAPageEndIsAnErrorOfTheScript)
+{
+    const char* const loops[] = {
+        ".*Loop\r\n.j *Loop\r\n",
+        "a\r\n.*A\r\nline\r\n.j *B\r\n.*B\r\nother\r\n.j *A\r\n",
+    };
+    for (const char* script : loops) {
+        SCOPED_TRACE(script);
+        ScenarioWindow w(script);
+        w.newGame();
+        ASSERT_EQ(w.host.boxes.size(), 1u);
+        EXPECT_EQ(w.host.boxes[0].caption, QStringLiteral("ファイルエラー"));
+        EXPECT_TRUE(w.host.boxes[0].text.contains("loops"));
+        EXPECT_TRUE(w.host.programEnded());
+    }
+    // The same label twice in one run is fine when the run changed what it depends on: here
+    // the second pass finds the movie no longer repeating and stops.
+    ScenarioWindow w("x\r\n.\r\n.*Again\r\n.k\r\n.j *Again\r\n");
+    w.newGame();
+    w->ui.Timer3->setEnabled(true);
+    w.click();
+    EXPECT_FALSE(w.host.programEnded());
+    EXPECT_FALSE(w->ui.Timer3->enabled());
+    // Jumps that come back after a page end are no loop.
+    ScenarioWindow pages(".*Top\r\npage\r\n.\r\n.j *Top\r\n");
+    pages.newGame();
+    for (int i = 0; i < 5; ++i)
+        pages.click();
+    EXPECT_FALSE(pages.host.programEnded());
+    EXPECT_EQ(pages.message(), "page\r\n");
+}
+
 TEST(Choices, EndOfFileInsideTheChoiceBlockIsTheFileErrorStop)
 {
     ScenarioWindow w("q\r\n.s\r\nSkip\r\nyes\r\n");

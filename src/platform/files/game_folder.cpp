@@ -163,9 +163,13 @@ fs::path GameFolder::resolve(std::string_view gamePath) const
 fs::path GameFolder::resolveForWrite(std::string_view gamePath) const
 {
     const std::vector<QString> components = splitGamePath(gamePath);
-    if (components.empty()) {
+    // A record is written under a plain file name inside the game: never a folder's own
+    // name, and never a name that the file system would cut short at a NUL byte.
+    const bool plainName = !components.empty() && components.back() != QStringLiteral("..") &&
+                           gamePath.find('\0') == std::string_view::npos;
+    if (!plainName) {
         throw FileAccessError("Cannot write \"" + displayGamePath(gamePath)
-                              + "\": the name holds no file name");
+                              + "\": the name holds no plain file name");
     }
     const fs::path folder = resolveFolder(components, components.size() - 1, gamePath);
     const std::optional<std::string> onDisk = findEntry(folder, components.back(), gamePath);
