@@ -3,15 +3,57 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
 
+namespace {
+
+// What tells a file's content apart without reading it: a different size or a later
+// change time means different bytes.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed{};
+};
+
+// File times tick coarsely: a file changed within the last moments could change again
+// without its time moving, so only a file left alone for a while is kept.
+bool settled(const FileStamp& stamp)
+{
+    return std::filesystem::file_time_type::clock::now() - stamp.changed > std::chrono::seconds(2);
+}
+
+std::optional<FileStamp> stampOf(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto changed = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return FileStamp{size, changed};
+}
+
+} // namespace
+
+// Opening reads the whole file and indexes it, unless it is the file read last time and
+// has not changed since: a load or a replay reopens the same script, and a 10 MB script
+// then costs microseconds instead of a read and an index.
 void ScenarioFile::open(const platform::GameFolder& folder, std::string_view name)
 {
     close();
     const std::filesystem::path path = folder.resolve(name);
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (stamp && path == keptPath && stamp->size == keptSize && stamp->changed == keptChanged) {
+        gamePath = name;
+        position = 0;
+        opened = true;
+        return;
+    }
+    keptPath.clear();
+    commandIndex.clear();
+    savePointIndex.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw platform::FileAccessError("Cannot open the scenario file \"" +
@@ -31,15 +73,17 @@ void ScenarioFile::open(const platform::GameFolder& folder, std::string_view nam
     position = 0;
     opened = true;
     indexLines();
+    if (stamp && settled(*stamp)) {
+        keptPath = path;
+        keptSize = stamp->size;
+        keptChanged = stamp->changed;
+    }
 }
 
+// The bytes and the index stay for the next open of the same, unchanged file.
 void ScenarioFile::close()
 {
     opened = false;
-    commandIndex.clear();
-    savePointIndex.clear();
-    bytes.clear();
-    bytes.shrink_to_fit();
     position = 0;
 }
 

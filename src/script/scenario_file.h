@@ -52,6 +52,10 @@ private:
     std::size_t position = 0;
     bool opened = false;
     std::string gamePath;
+    // The file the bytes were read from, and its size and change time then.
+    std::filesystem::path keptPath;
+    std::uintmax_t keptSize = 0;
+    std::filesystem::file_time_type keptChanged{};
     // Command text of each command line -> the offset of the line after its first occurrence.
     std::unordered_map<std::string_view, std::size_t> commandIndex;
     // The number text of each save-point line -> the offset of the line after its first
