@@ -1,0 +1,383 @@
+// Benchmarks of the engine as the player drives it, through the main window's handlers:
+// reading on through a generated 10 MB scenario, a load at its last save point against a
+// plain scan from the top, one page of the CG gallery, and a click on a page that starts
+// with a picture. The "_Painted" variants also let Qt paint the updated widgets (into the
+// offscreen platform's backing store), which the handlers alone only schedule.
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/cp932.h"
+#include "platform/ui/host.h"
+#include "shell/main_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// A host for benchmarks: nothing is shown, and an error stops the run loudly, since a
+// figure measured past an error box would mean nothing.
+class SilentHost : public platform::Host {
+public:
+    void messageBox(const QString& text, const QString&, platform::MessageIcon) override
+    {
+        std::fprintf(stderr, "engine benchmark failed: %s\n", text.toUtf8().constData());
+        std::abort();
+    }
+    void beep() override {}
+};
+
+// A picture with some detail in it, so that JPEG decoding does real work.
+void writePicture(const QString& path, int width, int height, int seed)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixel(x, y, qRgb((x * 3 + seed * 40) & 0xFF, (y * 5 + seed * 17) & 0xFF,
+                                        ((x ^ y) + seed * 90) & 0xFF));
+        }
+    }
+    if (!picture.save(path, "JPEG", 90)) {
+        std::fprintf(stderr, "engine benchmark: cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+}
+
+void writeFile(const QString& path, const std::string& bytes)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+// The picture-seen record with `count` pictures, all seen or none.
+std::string cgRecords(int count, bool seen)
+{
+    std::string records = std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        records += seen ? "#TRUE#\r\n" : "#FALSE#\r\n";
+    return records;
+}
+
+// The main window over a game folder, with the manual clock and no sound device. Every
+// benchmark makes its own and drops it before returning, so that no widget outlives the
+// application object that main() owns.
+struct GameWindow {
+    SilentHost host;
+    std::unique_ptr<MainWindow> window;
+
+    explicit GameWindow(const QString& folder)
+        : window(std::make_unique<MainWindow>(
+              WindowServices{host, platform::GameFolder(folder.toStdString()), true}))
+    {
+    }
+
+    MainWindow& operator*() { return *window; }
+
+    // Lets Qt paint whatever the last handler marked as changed.
+    static void paint() { QApplication::processEvents(); }
+};
+
+// Text lines of the generated story, written in UTF-8 here and stored as CP932 like the
+// game's own scenario.
+const std::string& storyLine(int n)
+{
+    static const std::string lines[] = {
+        platform::toCp932("夕暮れの坂道を、二人はゆっくりと下っていった。"),
+        platform::toCp932("「明日もまた、この道で会えるかな」と彼女は言った。"),
+        platform::toCp932("遠くの鐘が六つ鳴り、町に灯りがともりはじめる。"),
+        platform::toCp932("窓辺の猫が、のびをしてから静かに目を閉じた。"),
+    };
+    return lines[n % 4];
+}
+
+// About 10 MB of pages in the shape of the game's script: two text lines, a command that
+// reads on (".q", a letter without a meaning), on every second page a save point (".p N",
+// each number once, so the last one lies near the end of the file), a third text line and
+// the page end ".". Also a slot file holding the last save point and the loading picture.
+// Made once; the folder outlives every window opened over it.
+struct BigScenario {
+    QTemporaryDir folder;
+    std::size_t lines = 0;
+    std::size_t firstPageLines = 0;
+    int lastSavePoint = 0;
+
+    BigScenario()
+    {
+        QDir(folder.path()).mkpath("data");
+        std::string script;
+        script.reserve(11u << 20);
+        for (int page = 0; script.size() < 10u << 20; ++page) {
+            const std::size_t before = lines;
+            script += storyLine(page) + "\r\n" + storyLine(page + 1) + "\r\n";
+            script += ".q read on\r\n";
+            lines += 3;
+            if (page % 2 == 0) {
+                lastSavePoint = page / 2 + 1;
+                script += ".p " + std::to_string(lastSavePoint) + "\r\n";
+                ++lines;
+            }
+            script += storyLine(page + 2) + "\r\n.\r\n";
+            lines += 2;
+            if (page == 0)
+                firstPageLines = lines - before;
+        }
+        writeFile(folder.filePath("datafile"), script);
+        writeFile(folder.filePath("cgmode.dat"), cgRecords(6, false));
+        writePicture(folder.filePath("data/nowload.jpg"), 640, 480, 7);
+        // As the slot writer prints a number: a blank, the digits, a blank, CR LF.
+        std::string slot(1, ' ');
+        slot += std::to_string(lastSavePoint);
+        slot += " \r\n";
+        writeFile(folder.filePath("save1.dat"), slot);
+    }
+};
+
+BigScenario& bigScenario()
+{
+    static BigScenario scenario;
+    return scenario;
+}
+
+// Every line from the start of a new game to the end of the scenario, one click a page.
+// The start itself (opening and indexing the file, the first page) is outside the timing;
+// BM_OpenAndIndex10MB measures it.
+void BM_ReadOnThroughput10MB(benchmark::State& state)
+{
+    BigScenario& big = bigScenario();
+    GameWindow game(big.folder.path());
+    MainWindow& w = *game;
+    std::size_t clicks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.NewGame_Click();
+        state.ResumeTiming();
+        while (!w.scenario.atEnd()) {
+            w.imgAhead_Click();
+            ++clicks;
+        }
+    }
+    const auto linesRead = static_cast<std::int64_t>(big.lines - big.firstPageLines);
+    state.SetItemsProcessed(state.iterations() * linesRead);
+    state.counters["lines"] = double(linesRead);
+    state.counters["clicks_per_s"] = benchmark::Counter(double(clicks),
+                                                        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadOnThroughput10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The way the original program found a save point: from the top, line by line, comparing
+// each line from its second character with "p N".
+bool scanForSavePoint(ScenarioFile& file, const std::string& wanted)
+{
+    file.rewind();
+    while (!file.atEnd()) {
+        const std::string line = file.readLine();
+        if (line.size() > 1 && line.compare(1, std::string::npos, wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A load at the last save point of the 10 MB scenario (state.savePoint, then LoadPart: the
+// scenario reopened, the save point sought, its page read), timed against the plain scan
+// for the same save point in an already open file, in the same iterations. The main time
+// is the load. Counters: both times and the scan's time over the load's (the target is 100
+// or more); the parts of a load, reopening the file (read and index) and the indexed seek
+// alone; and what a load costs when the open file is reused: the seek and the page read.
+void BM_LoadAtLastSavePoint10MB(benchmark::State& state)
+{
+    BigScenario& big = bigScenario();
+    GameWindow game(big.folder.path());
+    MainWindow& w = *game;
+    const platform::GameFolder folder(big.folder.path().toStdString());
+    const std::string number = std::to_string(big.lastSavePoint);
+    const std::string wanted = "p " + number;
+    ScenarioFile plain;
+    plain.open(folder, "datafile");
+    ScenarioFile reopened;
+
+    std::vector<double> load;
+    std::vector<double> scan;
+    std::vector<double> reopen;
+    std::vector<double> seek;
+    std::vector<double> reusing;
+    for (auto _ : state) {
+        w.ui.txtTell->setText(QString());
+        const Clock::time_point t0 = Clock::now();
+        w.state.savePoint = static_cast<std::int16_t>(big.lastSavePoint);
+        w.LoadPart();
+        const Clock::time_point t1 = Clock::now();
+        const bool found = scanForSavePoint(plain, wanted);
+        const Clock::time_point t2 = Clock::now();
+        reopened.open(folder, "datafile");
+        const Clock::time_point t3 = Clock::now();
+        const bool sought = reopened.seekAfterSavePoint(number);
+        const Clock::time_point t4 = Clock::now();
+        w.ui.txtTell->setText(QString());
+        const Clock::time_point t5 = Clock::now();
+        const bool again = w.scenario.seekAfterSavePoint(number);
+        w.imgAhead_Click();
+        const Clock::time_point t6 = Clock::now();
+        if (!found || !sought || !again || w.ui.txtTell->text().isEmpty()) {
+            state.SkipWithError("the last save point was not found");
+            return;
+        }
+        state.SetIterationTime(secondsBetween(t0, t1));
+        load.push_back(secondsBetween(t0, t1));
+        scan.push_back(secondsBetween(t1, t2));
+        reopen.push_back(secondsBetween(t2, t3));
+        seek.push_back(secondsBetween(t3, t4));
+        reusing.push_back(secondsBetween(t5, t6));
+    }
+    // Medians: on a busy machine a few iterations are cut off the CPU, and a mean would
+    // carry them into every ratio.
+    state.counters["load_ms"] = median(load) * 1e3;
+    state.counters["scan_ms"] = median(scan) * 1e3;
+    state.counters["scan_over_load"] = median(scan) / median(load);
+    state.counters["reopen_ms"] = median(reopen) * 1e3;
+    state.counters["seek_us"] = median(seek) * 1e6;
+    state.counters["reused_load_us"] = median(reusing) * 1e6;
+    state.counters["scan_over_reused_load"] = median(scan) / median(reusing);
+}
+BENCHMARK(BM_LoadAtLastSavePoint10MB)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole load from slot 1 as the load screen's button runs it: the slot read, the game
+// screen laid out, the loading picture shown, then the load above.
+void BM_LoadSlotAtLastSavePoint10MB(benchmark::State& state)
+{
+    GameWindow game(bigScenario().folder.path());
+    MainWindow& w = *game;
+    for (auto _ : state)
+        w.LoadSlot(1);
+    if (w.ui.txtTell->text().isEmpty())
+        state.SkipWithError("the slot did not load");
+}
+BENCHMARK(BM_LoadSlotAtLastSavePoint10MB)->Unit(benchmark::kMillisecond);
+
+// A game folder with sixteen seen 160 x 120 thumbnails and their records read, showing
+// the gallery's first page.
+struct GalleryGame {
+    QTemporaryDir folder;
+    std::unique_ptr<GameWindow> game;
+
+    GalleryGame()
+    {
+        QDir(folder.path()).mkpath("data/smallsize");
+        for (int n = 1; n <= 16; ++n) {
+            writePicture(folder.filePath(QString::asprintf("data/smallsize/%03d.jpg", n)), 160,
+                         120, n);
+        }
+        writePicture(folder.filePath("data/smallsize/nothing.jpg"), 160, 120, 0);
+        writeFile(folder.filePath("cgmode.dat"), cgRecords(16, true));
+        game = std::make_unique<GameWindow>(folder.path());
+        MainWindow& w = **game;
+        w.ReadCGRecords();
+        w.state.cgPageFirst = 1;
+        w.show();
+        GameWindow::paint();
+    }
+};
+
+void BM_GalleryPage16(benchmark::State& state)
+{
+    GalleryGame gallery;
+    MainWindow& w = **gallery.game;
+    for (auto _ : state)
+        w.DrawCGPage(true);
+}
+BENCHMARK(BM_GalleryPage16)->Unit(benchmark::kMillisecond);
+
+void BM_GalleryPage16_Painted(benchmark::State& state)
+{
+    GalleryGame gallery;
+    MainWindow& w = **gallery.game;
+    for (auto _ : state) {
+        w.DrawCGPage(true);
+        GameWindow::paint();
+    }
+}
+BENCHMARK(BM_GalleryPage16_Painted)->Unit(benchmark::kMillisecond);
+
+// A scenario of identical pages, each a cut-in of a 640 x 480 picture (".c 1", which
+// also rewrites the picture-seen record) and three text lines; the game is started, so
+// each click reads one such page.
+struct PicturePages {
+    QTemporaryDir folder;
+    std::unique_ptr<GameWindow> game;
+
+    PicturePages()
+    {
+        QDir(folder.path()).mkpath("data");
+        writePicture(folder.filePath("data/001.jpg"), 640, 480, 1);
+        std::string script;
+        for (int page = 0; page < 1000; ++page) {
+            script += ".c 1\r\n" + storyLine(page) + "\r\n" + storyLine(page + 1) + "\r\n" +
+                      storyLine(page + 2) + "\r\n.\r\n";
+        }
+        writeFile(folder.filePath("datafile"), script);
+        writeFile(folder.filePath("cgmode.dat"), cgRecords(6, false));
+        game = std::make_unique<GameWindow>(folder.path());
+        MainWindow& w = **game;
+        w.ReadCGRecords();
+        w.show();
+        w.NewGame_Click();
+        GameWindow::paint();
+    }
+
+    // One click; at the end of the file the scenario goes back to its top, untimed.
+    void click(benchmark::State& state)
+    {
+        MainWindow& w = **game;
+        if (w.scenario.atEnd()) {
+            state.PauseTiming();
+            w.scenario.rewind();
+            state.ResumeTiming();
+        }
+        w.imgAhead_Click();
+    }
+};
+
+void BM_ClickToPageWithPicture(benchmark::State& state)
+{
+    PicturePages pages;
+    for (auto _ : state)
+        pages.click(state);
+}
+BENCHMARK(BM_ClickToPageWithPicture)->Unit(benchmark::kMillisecond);
+
+void BM_ClickToPageWithPicture_Painted(benchmark::State& state)
+{
+    PicturePages pages;
+    for (auto _ : state) {
+        pages.click(state);
+        GameWindow::paint();
+    }
+}
+BENCHMARK(BM_ClickToPageWithPicture_Painted)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,827 @@
+#!/usr/bin/env bash
+# Measures the player as a whole process on the demo game, in a virtual X server of its own:
+# start-up (to the window mapped, and to the start picture drawn on the stage), CPU use and
+# memory on the title screen while the title music loops, and click-to-page on the first
+# pages of the story. Each figure is the median of RUNS fresh runs of the player.
+#
+# Usage: scripts/measure.sh [options]
+#   -n RUNS        runs per set (default 5)
+#   --with-fluid   also measure with the fluid-soundfont-gm soundfont: installs it with apt
+#                  if it is missing and removes it again afterwards (needs root or sudo)
+#   --bench        also run the micro-benchmarks that the targets name (vnplayer_bench)
+#   --no-build     use build-perf/vnplayer as it is
+#   --no-docs      do not write the figures into docs/performance.md
+#
+# Needs what scripts/setup.sh installs (xvfb, xdotool, imagemagick) and python3, which also
+# runs tests/e2e/close_window.py. The player runs with SDL_AUDIODRIVER=dummy: the mixer and
+# the synthesizer still run in real time, so the music's cost is counted; only no sound
+# card is opened. Times come from `date +%s%N` and from a small X probe (written into the
+# scratch folder) that reads the window's pixels every few milliseconds. The pointer is put
+# on a button with xdotool; the timed clicks are then sent through XTest by the probe, so
+# that the start of an xdotool process (tens of milliseconds on a busy machine) is not in
+# the click-to-page times.
+set -euo pipefail
+
+# The X probe, written into the scratch folder at each run.
+write_probe() {
+    cat >"$1" <<'PROBE'
+"""Watches the player's window on the X server and stamps the moments measure.sh needs, with
+the same clock as `date +%s%N`. Reads pixels with XGetSubImage through ctypes (libX11, as
+tests/e2e/close_window.py uses it, and libXtst for the clicks), fast enough to poll every
+few milliseconds.
+
+  probe.py startup READY_FILE STAGE_REFERENCE
+      waits for the first top-level window of the player to be mapped, then for its stage
+      to show the reference picture; prints "WINDOW MAPPED_NS PICTURE_NS"
+  probe.py title WINDOW TITLE_REFERENCE
+      waits for the title menu (the title picture with the new-game button over it);
+      prints "READY_NS"
+  probe.py click WINDOW X Y
+      moves the pointer to window point (X, Y) with xdotool, then clicks through XTest and
+      waits for the message label to change; prints "START_NS CHANGED_NS SETTLED" (SETTLED
+      is 1 when the label did not change again within 0.3 s)
+
+A reference is the picture as raw 640 x 480 BGR bytes (ImageMagick: convert P -depth 8 bgr:-).
+Pictures are compared on a grid of sample points; a point differs when one of its channels
+is off by more than FUZZ.
+"""
+import ctypes
+import ctypes.util
+import subprocess
+import sys
+import time
+
+MENU_BAR = 19          # the client area starts this far below the window's origin
+STAGE = (10, 10)       # the stage's pixels in the client area
+# The message label in the client area, left of the read-on button that lies over it.
+LABEL = (8, 496, 584, 105)
+FUZZ = 16              # about 6 % of 255
+STEP = 8               # the sample grid
+TIMEOUT_S = 20
+
+x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+
+
+class XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage; the rest is never touched.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class MapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("map", MapEvent), ("pad", ctypes.c_long * 24)]
+
+
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+# A window not yet viewable answers GetImage with BadMatch; Xlib's default handler would
+# end the probe, so errors are only counted, and the poll tries again.
+errors = [0]
+ignore_errors = ERROR_HANDLER(lambda display, event: errors.__setitem__(0, errors[0] + 1) or 0)
+
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                     ctypes.POINTER(WindowAttributes)]
+x11.XGetImage.restype = ctypes.POINTER(XImage)
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetSubImage.restype = ctypes.POINTER(XImage)
+x11.XGetSubImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                             ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
+                             ctypes.POINTER(XImage), ctypes.c_int, ctypes.c_int]
+x11.XSetErrorHandler(ignore_errors)
+
+xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+
+ALL_PLANES = 0xFFFFFFFF
+Z_PIXMAP = 2
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY = 1 << 19
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("probe: cannot open the display")
+
+
+def now_ns():
+    return time.time_ns()
+
+
+class Region:
+    """A rectangle of a window, read again and again into one client-side image."""
+
+    def __init__(self, window, x, y, width, height):
+        self.window, self.x, self.y, self.width, self.height = window, x, y, width, height
+        self.image = None
+
+    def grab(self):
+        """The region as bytes, four per pixel (B, G, R, pad), and the bytes a row, or None
+        while the window cannot be read. Every grab goes through XGetSubImage, so the pad
+        bytes are filled alike and two grabs of the same pixels compare equal."""
+        before = errors[0]
+        if self.image is None:
+            image = x11.XGetImage(display, self.window, self.x, self.y, self.width,
+                                  self.height, ALL_PLANES, Z_PIXMAP)
+            x11.XSync(display, 0)
+            if not image or errors[0] != before:
+                return None
+            if image.contents.bits_per_pixel != 32:
+                sys.exit("probe: needs a 24-bit screen (32 bits a pixel)")
+            self.image = image
+        x11.XGetSubImage(display, self.window, self.x, self.y, self.width, self.height,
+                         ALL_PLANES, Z_PIXMAP, self.image, 0, 0)
+        x11.XSync(display, 0)
+        if errors[0] != before:
+            return None
+        image = self.image.contents
+        return ctypes.string_at(image.data, image.bytes_per_line * image.height), \
+            image.bytes_per_line
+
+
+def differing_share(grabbed, reference, ref_x, ref_y, width, height):
+    """The share of sample points of the grab that differ from the reference picture at
+    (ref_x, ref_y) of the same size."""
+    pixels, stride = grabbed
+    differ = total = 0
+    for y in range(STEP // 2, height, STEP):
+        row = y * stride
+        ref_row = ((ref_y + y) * 640 + ref_x) * 3
+        for x in range(STEP // 2, width, STEP):
+            p = row + 4 * x
+            r = ref_row + 3 * x
+            total += 1
+            if (abs(pixels[p] - reference[r]) > FUZZ
+                    or abs(pixels[p + 1] - reference[r + 1]) > FUZZ
+                    or abs(pixels[p + 2] - reference[r + 2]) > FUZZ):
+                differ += 1
+    return differ / total
+
+
+def stage_region(window, x, y, width, height):
+    return Region(window, STAGE[0] + x, MENU_BAR + STAGE[1] + y, width, height)
+
+
+def wait_for_map(ready_file):
+    root = x11.XDefaultRootWindow(display)
+    x11.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY)
+    x11.XSync(display, 0)
+    open(ready_file, "w").close()
+    event = Event()
+    deadline = time.monotonic() + TIMEOUT_S
+    while time.monotonic() < deadline:
+        while x11.XPending(display):
+            x11.XNextEvent(display, ctypes.byref(event))
+            if event.type != MAP_NOTIFY or event.map.override_redirect:
+                continue
+            stamp = now_ns()
+            attributes = WindowAttributes()
+            x11.XGetWindowAttributes(display, event.map.window, ctypes.byref(attributes))
+            if attributes.width >= 600 and attributes.height >= 500:
+                return event.map.window, stamp
+        time.sleep(0.0005)
+    sys.exit("probe: no window was mapped")
+
+
+def startup(ready_file, reference_file):
+    reference = open(reference_file, "rb").read()
+    window, mapped = wait_for_map(ready_file)
+    region = stage_region(window, 0, 0, 640, 480)
+    deadline = time.monotonic() + TIMEOUT_S
+    while time.monotonic() < deadline:
+        grabbed = region.grab()
+        stamp = now_ns()
+        if grabbed and differing_share(grabbed, reference, 0, 0, 640, 480) < 0.02:
+            print(window, mapped, stamp)
+            return
+        time.sleep(0.001)
+    sys.exit("probe: the start picture was not drawn")
+
+
+def title(window, reference_file):
+    reference = open(reference_file, "rb").read()
+    top = stage_region(window, 0, 0, 640, 200)
+    button = stage_region(window, 176, 296, 211, 26)
+    deadline = time.monotonic() + TIMEOUT_S
+    while time.monotonic() < deadline:
+        shown_top = top.grab()
+        shown_button = button.grab()
+        stamp = now_ns()
+        if (shown_top and shown_button
+                and differing_share(shown_top, reference, 0, 0, 640, 200) < 0.02
+                and differing_share(shown_button, reference, 176, 296, 211, 26) > 0.3):
+            print(stamp)
+            return
+        time.sleep(0.005)
+    sys.exit("probe: the title menu did not appear")
+
+
+def click(window, x, y):
+    """Moves the pointer with xdotool, then presses and releases the left button through
+    XTest, as xdotool does, but from here: the start stamp is the moment the click is sent,
+    without the start of an xdotool process in it."""
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)],
+                   check=True)
+    time.sleep(0.2)
+    label = Region(window, LABEL[0], MENU_BAR + LABEL[1], LABEL[2], LABEL[3])
+    before = label.grab()
+    if not before:
+        sys.exit("probe: cannot read the message label")
+    start = now_ns()
+    xtest.XTestFakeButtonEvent(display, 1, 1, 0)
+    xtest.XTestFakeButtonEvent(display, 1, 0, 0)
+    x11.XFlush(display)
+    deadline = time.monotonic() + TIMEOUT_S
+    while time.monotonic() < deadline:
+        shown = label.grab()
+        stamp = now_ns()
+        if shown and shown[0] != before[0]:
+            # Whether what was seen is the page as it stays: a second look a moment later.
+            time.sleep(0.3)
+            settled = label.grab()
+            print(start, stamp, int(bool(settled) and settled[0] == shown[0]))
+            return
+        time.sleep(0.0005)
+    sys.exit("probe: the message label did not change")
+
+
+def main():
+    command = sys.argv[1]
+    if command == "startup":
+        startup(sys.argv[2], sys.argv[3])
+    elif command == "title":
+        title(int(sys.argv[2], 0), sys.argv[3])
+    elif command == "click":
+        click(int(sys.argv[2], 0), int(sys.argv[3]), int(sys.argv[4]))
+    else:
+        sys.exit("probe: unknown command " + command)
+
+
+main()
+PROBE
+}
+
+# The summary: medians, the table, the verdicts against the targets, the docs block.
+write_summary() {
+    cat >"$1" <<'SUMMARY'
+"""Turns measure.sh's raw figures into the table it prints and writes into the docs.
+
+summary.py RESULTS BENCH_JSON RUNS MACHINE LOAD_BEFORE LOAD_AFTER FLUID_NOTE DOCS
+RESULTS holds "SET KEY VALUE" lines; BENCH_JSON may be missing; DOCS may be empty (no docs).
+"""
+import datetime
+import json
+import os
+import statistics
+import sys
+import textwrap
+
+(results_path, bench_path, runs, machine, load_before, load_after, fluid_note,
+ docs_path) = sys.argv[1:9]
+
+values = {}
+soundfonts = {}
+failed = {}
+for line in open(results_path, encoding="utf-8"):
+    parts = line.split(None, 2)
+    if len(parts) < 3:
+        continue
+    name, key, value = parts[0], parts[1], parts[2].strip()
+    if key == "soundfont":
+        soundfonts[name] = value
+    elif key == "failed_runs":
+        failed[name] = int(value)
+    else:
+        values.setdefault(name, {}).setdefault(key, []).append(float(value))
+sets = list(soundfonts)
+
+
+def median(name, key):
+    found = values.get(name, {}).get(key)
+    return statistics.median(found) if found else None
+
+
+def shown(value, digits=1):
+    return "–" if value is None else f"{value:.{digits}f}"
+
+
+def spread(name, key, digits):
+    """The median, and the lowest and highest run after it when there are several."""
+    found = values.get(name, {}).get(key)
+    if not found:
+        return "–"
+    if len(found) == 1:
+        return shown(found[0], digits)
+    return (f"{shown(statistics.median(found), digits)} "
+            f"({shown(min(found), digits)}–{shown(max(found), digits)})")
+
+
+def verdict(value, limit, below=True):
+    if value is None:
+        return "–"
+    return "met" if (value < limit if below else value >= limit) else "NOT met"
+
+
+rows = []  # (figure, [per-set text], target, verdict)
+
+
+def process_row(figure, key, digits=1, target="", limit=None, sets_judged=None):
+    """A row of medians, one a set; with a limit, the verdict for each judged set (all by
+    default; an empty list: a target that none of the sets measured)."""
+    cells = [spread(s, key, digits) for s in sets]
+    judged = []
+    if limit is not None:
+        for s in sets if sets_judged is None else sets_judged:
+            judged.append((s, verdict(median(s, key), limit)))
+    text = ", ".join(f"{v}" if len(judged) == 1 else f"{s}: {v}" for s, v in judged)
+    if limit is not None and not judged:
+        text = "not judged: no set with that soundfont"
+    rows.append((figure, cells, target, text))
+
+
+def idle_threads(name):
+    shares = {}
+    for key, found in values.get(name, {}).items():
+        if key.startswith("idle_thread:"):
+            shares[key.split(":", 1)[1]] = statistics.median(found)
+    top = sorted(shares.items(), key=lambda item: -item[1])[:3]
+    return ", ".join(f"{thread} {share:.2f}" for thread, share in top if share > 0) or "–"
+
+
+fluid_sets = [s for s in sets if "FluidR3" in soundfonts[s]]
+process_row("start-up to the window mapped (ms)", "startup_mapped_ms", 0)
+process_row("start-up to the start picture drawn (ms)", "startup_picture_ms", 0, "< 150 ms", 150)
+process_row("— CPU time of the player up to then, all threads (ms)", "startup_cpu_ms", 0)
+process_row("start to the title menu, after the opening (s)", "title_menu_s", 2)
+process_row("idle on the title with the music looping (% of one core)", "idle_cpu_pct", 2,
+            "≤ 1.5 %", 1.5000001)
+rows.append(("— of which the busiest threads (%)", [idle_threads(s) for s in sets], "", ""))
+process_row("peak RSS, VmHWM, after 10 s of music (MiB)", "peak_rss_mib", 1)
+process_row("steady RSS, VmRSS, after 10 s of music (MiB)", "steady_rss_mib", 1,
+            "< 120 MB with fluid-soundfont-gm", 120e6 / 2**20, fluid_sets)
+process_row("click to page: picture, music and sound (.c .x .n) (ms)", "click_picture_ms", 1,
+            "< 10 ms", 10)
+process_row("click to page: voice (.v) (ms)", "click_voice_ms", 1)
+process_row("click to page: squeeze transition (.a) (ms)", "click_squeeze_ms", 1)
+process_row("click to page: text only (ms)", "click_text_ms", 1)
+process_row("— for comparison: an xdotool process from start to exit, not included (ms)",
+            "xdotool_start_ms", 1)
+
+headers = ["figure"] + [f"{s} ({os.path.basename(soundfonts[s])})" for s in sets] + \
+    ["target", "verdict"]
+table = [headers, ["---"] * len(headers)]
+for figure, cells, target, text in rows:
+    table.append([figure] + cells + [target, text])
+
+# ---- micro-benchmarks ----
+bench_rows = []
+if os.path.exists(bench_path):
+    try:
+        data = json.load(open(bench_path, encoding="utf-8"))
+    except ValueError:
+        data = {"benchmarks": []}
+    medians = {}
+    for entry in data.get("benchmarks", []):
+        if entry.get("aggregate_name") == "median":
+            medians[entry["run_name"].split("/")[0]] = entry
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+    def ms(name, field="real_time"):
+        entry = medians.get(name)
+        return None if entry is None else entry[field] * scale[entry["time_unit"]]
+
+    def counter(name, key):
+        entry = medians.get(name)
+        return None if entry is None else entry.get(key)
+
+    def bench(figure, value, digits, target="", judged=""):
+        bench_rows.append([figure, shown(value, digits), target, judged])
+
+    jump, jump_scan = ms("BM_JumpToLastLabel_Indexed"), ms("BM_JumpToLastLabel_Scan")
+    bench("jump to the last label of 10 MB, indexed (µs)", jump and jump * 1e3, 3, "< 1 ms",
+          verdict(jump, 1))
+    bench("— the same as a plain scan from the top (ms)", jump_scan, 2)
+    bench("— scan / jump", jump and jump_scan and jump_scan / jump, 0, "≥ 100×",
+          verdict(jump and jump_scan and jump_scan / jump, 100, below=False))
+    load = ms("BM_LoadAtLastSavePoint10MB")
+    ratio = counter("BM_LoadAtLastSavePoint10MB", "scan_over_load")
+    bench("load at the last save point of 10 MB, LoadPart (ms)", load, 2, "< 1 ms",
+          verdict(load, 1))
+    bench("— plain scan for the same save point, same run (ms)",
+          counter("BM_LoadAtLastSavePoint10MB", "scan_ms"), 2)
+    bench("— scan / load", ratio, 2, "≥ 100×", verdict(ratio, 100, below=False))
+    bench("— of which reopening the file: read and index (ms)",
+          counter("BM_LoadAtLastSavePoint10MB", "reopen_ms"), 2)
+    bench("— the load reusing the open file: seek and page (µs)",
+          counter("BM_LoadAtLastSavePoint10MB", "reused_load_us"), 1)
+    bench("— scan / load reusing the open file",
+          counter("BM_LoadAtLastSavePoint10MB", "scan_over_reused_load"), 0)
+    bench("load from slot 1 at the last save point, whole (ms)",
+          ms("BM_LoadSlotAtLastSavePoint10MB"), 2)
+    bench("open and index a 10 MB scenario (ms)", ms("BM_OpenAndIndex10MB"), 2)
+    for kind in ("Squeeze", "Shrink", "TurningCard"):
+        frame = ms("BM_TransitionFrame_" + kind)
+        bench(f"transition frame, {kind} (ms)", frame, 3, "< 1 ms", verdict(frame, 1))
+    page = ms("BM_GalleryPage16")
+    bench("gallery page of 16 thumbnails (ms)", page, 2, "< 20 ms", verdict(page, 20))
+    painted = ms("BM_GalleryPage16_Painted")
+    bench("— and painted (ms)", painted, 2, "< 20 ms", verdict(painted, 20))
+    click = ms("BM_ClickToPageWithPicture")
+    bench("click to page with a 640 × 480 picture, wall (ms)", click, 2, "< 10 ms",
+          verdict(click, 10))
+    bench("— CPU time of it (ms)", ms("BM_ClickToPageWithPicture", "cpu_time"), 2)
+    painted = ms("BM_ClickToPageWithPicture_Painted")
+    bench("— and painted, wall (ms)", painted, 2, "< 10 ms", verdict(painted, 10))
+    gap = counter("BM_MidiLoopGap", "gap_ms")
+    bench("silence at the music's loop point (ms)", gap, 1, "< 30 ms", verdict(gap, 30))
+    bench("— the poll's delay after the piece's end (ms)",
+          counter("BM_MidiLoopGap", "poll_after_end_ms"), 1)
+    lines = counter("BM_ReadOnThroughput10MB", "items_per_second")
+    bench("reading on through 10 MB (million lines/s)", lines and lines / 1e6, 2)
+    bench("CP932 decoding (MB/s)", counter("BM_DecodeCp932_1MB", "MB_per_s"), 0)
+    cached, uncached = ms("BM_ResolveCached"), ms("BM_ResolveUncached")
+    bench("path resolution, folder listing kept (µs)", cached and cached * 1e3, 1)
+    bench("path resolution, fresh folder of 1000 files (µs)", uncached and uncached * 1e3, 0)
+    write, nosync = ms("BM_RecordWriteCgmode1000"), ms("BM_RecordWriteCgmode1000_NoFlush")
+    bench("atomic write of a 1000-line cgmode.dat, wall (µs)", write and write * 1e3, 0)
+    bench("— the same without the two disk flushes (µs)", nosync and nosync * 1e3, 0)
+
+
+def markdown(rows_):
+    return "\n".join("| " + " | ".join(row) + " |" for row in rows_)
+
+
+stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+lines = [
+    f"Measured {stamp} with `scripts/measure.sh` on: {machine}.",
+    f"Load average (1, 5, 15 min) before: {load_before}; after: {load_after}.",
+    f"Whole-process figures: the median of {runs} runs per set (lowest–highest run in "
+    "brackets), on the demo game in Xvfb "
+    "(1024 × 768 × 24, no window manager), Release build, SDL_AUDIODRIVER=dummy (no sound "
+    "card: the mixer and FluidSynth still render in real time, so the music's cost is "
+    "counted).",
+]
+for s in sets:
+    note = f" ({failed[s]} failed runs)" if failed.get(s) else ""
+    lines.append(f"Set `{s}`: soundfont {soundfonts[s]}{note}.")
+if fluid_note:
+    lines.append(fluid_note[0].upper() + fluid_note[1:] + ".")
+# Prose wrapped at 100 columns like the rest of the docs; tables stay one row a line.
+text = "\n".join(textwrap.fill(line, 100, break_on_hyphens=False) for line in lines)
+text += "\n\n" + markdown(table) + "\n"
+if bench_rows:
+    text += ("\nMicro-benchmarks (`build-perf/bench/vnplayer_bench`, median of 5 "
+             "repetitions, wall time unless said):\n\n")
+    text += markdown([["figure", "value", "target", "verdict"], ["---"] * 4] + bench_rows) + "\n"
+print()
+print(text)
+
+if docs_path:
+    begin, end = "<!-- measure.sh: begin -->", "<!-- measure.sh: end -->"
+    block = (f"{begin}\n## Figures from scripts/measure.sh\n\n{text}\n"
+             "Rerun: `scripts/measure.sh --with-fluid --bench` (options: `-n RUNS`,\n"
+             "`--no-build`, `--no-docs`; `scripts/measure.sh --help`).\n"
+             f"{end}\n")
+    old = open(docs_path, encoding="utf-8").read() if os.path.exists(docs_path) else \
+        "# Performance\n\n"
+    if begin in old and end in old:
+        new = old[:old.index(begin)] + block + old[old.index(end) + len(end) + 1:]
+    else:
+        new = old.rstrip("\n") + "\n\n" + block
+    with open(docs_path, "w", encoding="utf-8") as out:
+        out.write(new)
+    print(f"measure: figures written into {docs_path}", file=sys.stderr)
+SUMMARY
+}
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/.." && pwd)
+build=$repo/build-perf
+player=$build/vnplayer
+screen='-screen 0 1024x768x24'
+
+# Window points, from the window's origin: the client area lies under the 19-pixel menu
+# bar; the title's new-game button is at client (186, 306) 211 x 26 and the read-on button
+# at client (600, 552) 32 x 32. Both are clicked in their middle.
+new_game_x=$((186 + 105)) new_game_y=$((19 + 306 + 13))
+read_on_x=$((600 + 16)) read_on_y=$((19 + 552 + 16))
+# The pages the read-on clicks bring, in the demo's order.
+pages=(picture voice squeeze text)
+
+now_ns() { date +%s%N; }
+say() { echo "measure: $*" >&2; }
+
+# utime + stime of the whole process, in clock ticks: fields 14 and 15 of /proc/PID/stat,
+# counted after the command name, which is in parentheses and may hold blanks.
+cpu_ticks() {
+    local stat
+    stat=$(cat "/proc/$1/stat")
+    stat=${stat##*) }
+    # shellcheck disable=SC2086 # split into fields on purpose
+    set -- $stat
+    echo $((${12} + ${13}))
+}
+
+# The same for each thread, as "TICKS NAME" lines.
+thread_ticks() {
+    local task stat name
+    for task in /proc/"$1"/task/*; do
+        stat=$(cat "$task/stat" 2>/dev/null) || continue
+        name=$(tr ' ' '_' <"$task/comm")
+        stat=${stat##*) }
+        # shellcheck disable=SC2086 # split into fields on purpose
+        set -- $stat
+        echo "$((${12} + ${13})) $name"
+    done
+}
+
+# The CPU time all threads of the process have run, in nanoseconds (the first field of each
+# thread's schedstat), finer than the clock ticks of stat.
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d", sum }'
+}
+
+status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+
+# The soundfont the player loads: the first of its candidates that exists.
+soundfont_in_use() {
+    local candidate
+    for candidate in /usr/share/sounds/sf2/default-GM.sf2 /usr/share/sounds/sf2/FluidR3_GM.sf2 \
+                     /usr/share/sounds/sf2/TimGM6mb.sf2; do
+        if [ -f "$candidate" ]; then
+            readlink -f "$candidate"
+            return
+        fi
+    done
+    echo none
+}
+
+# ---- one set of runs, inside the virtual X server ----
+
+# One run of the player: every figure is appended to the results file as "SET KEY VALUE".
+one_run() {
+    local work=$1 set=$2 run=$3
+    local results=$work/results.txt game=$work/game-$set-$run
+    rm -rf "$game"
+    mkdir -p "$game"
+    cp -a "$repo/demo/." "$game/"
+    record() { echo "$set $1 $2" >>"$results"; }
+
+    rm -f "$work/ready"
+    python3 "$work/probe.py" startup "$work/ready" "$work/start.bgr" >"$work/startup.out" &
+    local probe=$!
+    for _ in $(seq 1000); do
+        [ -e "$work/ready" ] && break
+        sleep 0.01
+    done
+    local t0 pid
+    t0=$(now_ns)
+    SDL_AUDIODRIVER=dummy "$player" "$game" 2>>"$work/player-stderr.txt" &
+    pid=$!
+    stop_player() {
+        [ -n "${window:-}" ] && [ -f "$repo/tests/e2e/close_window.py" ] \
+            && python3 "$repo/tests/e2e/close_window.py" "$window" 2>/dev/null
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    }
+    local window="" mapped picture
+    if ! wait "$probe"; then
+        say "run $run: the start picture was not seen"
+        stop_player
+        return 1
+    fi
+    read -r window mapped picture <"$work/startup.out"
+    # The CPU the start-up took, less sensitive than the wall times to other work on the
+    # machine; read just after the picture was seen, when the player waits for its timer.
+    record startup_cpu_ms "$(awk -v n="$(cpu_ns "$pid")" 'BEGIN { print n / 1e6 }')"
+    record startup_mapped_ms "$(awk -v a="$mapped" -v b="$t0" 'BEGIN { print (a - b) / 1e6 }')"
+    record startup_picture_ms "$(awk -v a="$picture" -v b="$t0" 'BEGIN { print (a - b) / 1e6 }')"
+
+    local title
+    if ! title=$(python3 "$work/probe.py" title "$window" "$work/title.bgr"); then
+        say "run $run: the title menu did not appear"
+        stop_player
+        return 1
+    fi
+    record title_menu_s "$(awk -v a="$title" -v b="$t0" 'BEGIN { print (a - b) / 1e9 }')"
+
+    # Idle: ten seconds on the title with the music looping, after a second to settle.
+    sleep 1
+    local ticks_a ticks_b time_a time_b hz
+    hz=$(getconf CLK_TCK)
+    thread_ticks "$pid" >"$work/threads-a"
+    ticks_a=$(cpu_ticks "$pid")
+    time_a=$(now_ns)
+    sleep 10
+    ticks_b=$(cpu_ticks "$pid")
+    time_b=$(now_ns)
+    thread_ticks "$pid" >"$work/threads-b"
+    local seconds
+    seconds=$(awk -v a="$time_a" -v b="$time_b" 'BEGIN { print (b - a) / 1e9 }')
+    record idle_cpu_pct "$(awk -v t=$((ticks_b - ticks_a)) -v hz="$hz" -v s="$seconds" \
+        'BEGIN { print 100 * t / hz / s }')"
+    # Each thread's share, summed by thread name.
+    awk -v hz="$hz" -v s="$seconds" -v set="$set" '
+        NR == FNR { before[$2] += $1; next }
+        { after[$2] += $1 }
+        END { for (n in after) printf "%s idle_thread:%s %g\n", set, n,
+                                      100 * (after[n] - before[n]) / hz / s }' \
+        "$work/threads-a" "$work/threads-b" >>"$results"
+    record peak_rss_mib "$(awk -v k="$(status_kb "$pid" VmHWM)" 'BEGIN { print k / 1024 }')"
+    record steady_rss_mib "$(awk -v k="$(status_kb "$pid" VmRSS)" 'BEGIN { print k / 1024 }')"
+
+    # The story's first pages, one read-on click each.
+    xdotool mousemove --window "$window" "$new_game_x" "$new_game_y" click 1
+    sleep 1.5
+    local page out start changed settled
+    for page in "${pages[@]}"; do
+        if ! out=$(python3 "$work/probe.py" click "$window" "$read_on_x" "$read_on_y"); then
+            say "run $run: the page '$page' was not drawn"
+            break
+        fi
+        read -r start changed settled <<<"$out"
+        record "click_${page}_ms" \
+            "$(awk -v a="$changed" -v b="$start" 'BEGIN { print (a - b) / 1e6 }')"
+        [ "$settled" = 1 ] || say "run $run: the page '$page' changed again after it was seen"
+        sleep 1.5
+    done
+
+    # What an xdotool process costs from its start to its exit: the clicks above are sent
+    # through XTest from the probe, so that this is not part of their times.
+    local x0 x1
+    x0=$(now_ns)
+    xdotool getmouselocation >/dev/null
+    x1=$(now_ns)
+    record xdotool_start_ms "$(awk -v a="$x1" -v b="$x0" 'BEGIN { print (a - b) / 1e6 }')"
+
+    stop_player
+    rm -rf "$game"
+}
+
+if [ "${1:-}" = __session ]; then
+    # Called by this script under xvfb-run: __session WORK SET RUNS
+    unset QT_QPA_PLATFORM
+    failed=0
+    for run in $(seq "$4"); do
+        say "set $3, run $run of $4"
+        one_run "$2" "$3" "$run" || failed=$((failed + 1))
+    done
+    echo "$3 failed_runs $failed" >>"$2/results.txt"
+    exit 0
+fi
+
+# ---- the measurement as a whole ----
+
+runs=5
+with_fluid=""
+with_bench=""
+build_it=yes
+write_docs=yes
+while [ $# -gt 0 ]; do
+    case $1 in
+        -n) runs=$2; shift ;;
+        --with-fluid) with_fluid=yes ;;
+        --bench) with_bench=yes ;;
+        --no-build) build_it="" ;;
+        --no-docs) write_docs="" ;;
+        -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+        *) say "unknown option $1"; exit 2 ;;
+    esac
+    shift
+done
+
+for tool in xvfb-run xdotool convert python3; do
+    command -v "$tool" >/dev/null || { say "needs $tool (scripts/setup.sh installs it)"; exit 1; }
+done
+
+if [ -n "$build_it" ]; then
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVNPLAYER_TESTS=OFF \
+            -DVNPLAYER_BENCHMARKS=ON >/dev/null
+    fi
+    targets=(vnplayer)
+    [ -n "$with_bench" ] && targets+=(vnplayer_bench)
+    if ! cmake --build "$build" --target "${targets[@]}" >"$build/measure-build.log" 2>&1; then
+        if [ -x "$player" ]; then
+            say "the build failed (see $build/measure-build.log); measuring the last build"
+        else
+            say "the build failed (see $build/measure-build.log)"
+            exit 1
+        fi
+    fi
+fi
+[ -x "$player" ] || { say "no player at $player"; exit 1; }
+
+work=$(mktemp -d /tmp/vnplayer-measure.XXXXXX)
+fluid_installed_here=""
+cleanup() {
+    if [ -n "$fluid_installed_here" ]; then
+        say "removing fluid-soundfont-gm again, as it was not installed before"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq fluid-soundfont-gm \
+            >/dev/null || say "could not remove fluid-soundfont-gm"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+# The probe, and the two pictures it waits for as raw BGR bytes.
+write_probe "$work/probe.py"
+convert "$repo/demo/data/題字.jpg" -depth 8 "bgr:$work/start.bgr"
+convert "$repo/demo/data/題名.jpg" -depth 8 "bgr:$work/title.bgr"
+: >"$work/results.txt"
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# One set of runs with the soundfont installed now.
+measure_set() { # SET
+    echo "$1 soundfont $(soundfont_in_use)" >>"$work/results.txt"
+    xvfb-run -a -s "$screen" "$here/$(basename "$0")" __session "$work" "$1" "$runs"
+}
+
+measure_set installed
+fluid_note=""
+if [ -n "$with_fluid" ]; then
+    if dpkg-query -W -f='${Status}' fluid-soundfont-gm 2>/dev/null \
+           | grep -q 'install ok installed'; then
+        fluid_note="fluid-soundfont-gm was already installed: the first set used it"
+    elif [ "$(apt-cache policy fluid-soundfont-gm | awk '/Candidate:/ { print $2 }')" \
+           = "(none)" ] || [ -z "$(apt-cache policy fluid-soundfont-gm)" ]; then
+        fluid_note="fluid-soundfont-gm is not available from apt here"
+    else
+        say "installing fluid-soundfont-gm for the second set (allowed on this machine)"
+        if as_root env DEBIAN_FRONTEND=noninteractive \
+               apt-get install -y -qq --no-install-recommends fluid-soundfont-gm >/dev/null; then
+            fluid_installed_here=yes
+            fluid_note="fluid-soundfont-gm was installed with apt for the second set"
+            fluid_note+=" and removed again afterwards"
+            measure_set fluid
+        else
+            fluid_note="installing fluid-soundfont-gm failed"
+        fi
+    fi
+    say "$fluid_note"
+fi
+
+if [ -n "$with_bench" ]; then
+    say "running the micro-benchmarks (5 repetitions each)"
+    wanted='JumpToLastLabel|LoadAtLastSavePoint|LoadSlot|TransitionFrame|GalleryPage'
+    wanted+='|ClickToPage|MidiLoopGap|ReadOnThroughput|OpenAndIndex|DecodeCp932|Resolve'
+    wanted+='|RecordWrite'
+    QT_QPA_PLATFORM=offscreen "$build/bench/vnplayer_bench" --benchmark_filter="$wanted" \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null 2>&1 \
+        || say "the micro-benchmarks failed"
+fi
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+machine="$(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
+machine+=", Debian $(cat /etc/debian_version), Linux $(uname -r)"
+write_summary "$work/summary.py"
+docs=""
+[ -n "$write_docs" ] && docs=$repo/docs/performance.md
+python3 "$work/summary.py" "$work/results.txt" "$work/bench.json" "$runs" "$machine" \
+    "$load_before" "$load_after" "$fluid_note" "$docs"
