@@ -103,3 +103,64 @@ TEST(ExtrasLists, ABadListKeepsTheRoomClosedAndSaysWhy)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> sentSince(MainWindow& w, std::size_t from)
+{
+    std::vector<std::string> sent;
+    for (std::size_t i = from; i < w.mci().log().size(); ++i)
+        sent.push_back(w.mci().log()[i].command);
+    return sent;
+}
+
+TEST(MusicRoom, PlayStopAndBackSendTheirMciStrings)
+{
+    Extras e("2\r\nsong\r\nother\r\n", "");
+    writeGameFile(e.folder.path(), "midi/song.mid", miditest::pianoPiece(2));
+    e.run("MusicImage_Click", &MainWindow::MusicImage_Click);
+    const std::string song = "Open \"" + e->gameFolder().root().string() + "\\midi\\song.mid\" alias MIDI1";
+
+    std::size_t mark = e->mci().log().size();
+    e.run("MusicPlay_Click", &MainWindow::MusicPlay_Click);
+    EXPECT_EQ(sentSince(*e, mark), (std::vector<std::string>{"Stop MIDI1", "Close MIDI1", song,
+                                                              "Status MIDI1 length",
+                                                              "Play MIDI1 from 0 notify"}));
+    mark = e->mci().log().size();
+    e.run("MusicPlay_Click", &MainWindow::MusicPlay_Click);
+    EXPECT_EQ(sentSince(*e, mark).size(), 5u);
+    EXPECT_EQ(e->mci().log().back().reply, "");
+
+    mark = e->mci().log().size();
+    e.run("MusicStop_Click", &MainWindow::MusicStop_Click);
+    EXPECT_EQ(sentSince(*e, mark), (std::vector<std::string>{"Stop MIDI1", "Close MIDI1"}));
+
+    mark = e->mci().log().size();
+    e.run("SystemBack_Click", &MainWindow::SystemBack_Click);
+    EXPECT_TRUE(e->state.titleMode);
+    const std::vector<std::string> back = sentSince(*e, mark);
+    ASSERT_GE(back.size(), 2u);
+    EXPECT_EQ(back[0], "Stop MIDI1");
+    EXPECT_EQ(back[1], "Close MIDI1");
+    EXPECT_FALSE(e.host.programEnded());
+}
+
+TEST(MovieGallery, BackStopsAndClosesTheMovieControl)
+{
+    Extras e("", "1\r\n\"op\"\r\n");
+    writeGameFile(e.folder.path(), "avi/op.mpg", std::string(64, 'x'));
+    e.run("AnimeImage_Click", &MainWindow::AnimeImage_Click);
+    // A stop with no movie open changes nothing.
+    e.run("MusicStop_Click", &MainWindow::MusicStop_Click);
+    EXPECT_EQ(e->MMControl1.Mode(), platform::MultimediaControl::modeNotReady);
+    e.run("MusicPlay_Click", &MainWindow::MusicPlay_Click);
+    EXPECT_EQ(e->MMControl1.FileName, e->gameFolder().root().string() + "\\avi\\op.mpg");
+    EXPECT_EQ(e->MMControl1.DeviceType, "mpegvideo");
+    e.run("SystemBack_Click", &MainWindow::SystemBack_Click);
+    EXPECT_TRUE(e->state.titleMode);
+    EXPECT_FALSE(e->state.movieGalleryMode);
+    EXPECT_EQ(e->MMControl1.Mode(), platform::MultimediaControl::modeNotReady);
+    EXPECT_FALSE(e.host.programEnded());
+}
+
+} // namespace
