@@ -10,6 +10,8 @@
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
 
+#include <optional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -87,15 +89,6 @@ bool inside(const fs::path& path, const fs::path& root)
     return !relative.empty() && *relative.begin() != "..";
 }
 
-// Two faults of resolveForWrite that are known and kept by a failing test of their own
-// (tests/reliability/game_folder_write_test.cpp): a last component ".." is handed on as the
-// file name, which names the folder above; a NUL byte in the name is handed on into the
-// path, where the system cuts the name short. Passed over here so that the search goes on.
-bool knownWriteFault(const fs::path& target)
-{
-    return target.filename() == ".." || target.native().find('\0') != std::string::npos;
-}
-
 void checkResolve(const platform::GameFolder& folder, std::string_view gamePath)
 {
     fs::path found;
@@ -128,8 +121,10 @@ void checkResolveForWrite(const platform::GameFolder& folder, std::string_view g
     std::error_code error;
     fuzz::require(fs::is_directory(target.parent_path(), error),
                   "resolveForWrite names a file in an existing folder");
-    if (!knownWriteFault(target))
-        fuzz::require(inside(target, folder.root()), "resolveForWrite stays in the game folder");
+    fuzz::require(target.native().find('\0') == std::string::npos,
+                  "resolveForWrite gives no name the system would cut short");
+    fuzz::require(target.filename() != "..", "resolveForWrite gives a file name, not a folder's");
+    fuzz::require(inside(target, folder.root()), "resolveForWrite stays in the game folder");
 }
 
 void checkPlainEntry(const platform::GameFolder& folder, const Entry& entry)

@@ -22,9 +22,6 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <map>
-#include <optional>
-
 #include "fuzz_support.h"
 #include "platform/files/game_folder.h"
 #include "platform/files/record_file.h"
@@ -98,78 +95,6 @@ void prepareGame(std::string_view scenario)
     fuzz::writeFile(root / "cgmode.dat", "6\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n"
                                          "#FALSE#\r\n#FALSE#\r\n");
     fuzz::writeFile(root / "endlist.dat", "4\r\n1\r\n0\r\n1\r\n0\r\n");
-}
-
-// ---- a known fault, passed over ----
-
-// The scenario's lines as the reader splits them: at CR LF or a lone CR.
-std::vector<std::string_view> scenarioLines(std::string_view bytes)
-{
-    std::vector<std::string_view> lines;
-    while (!bytes.empty()) {
-        const std::size_t cr = bytes.find('\r');
-        lines.push_back(bytes.substr(0, cr));
-        if (cr == std::string_view::npos)
-            break;
-        const bool crlf = cr + 1 < bytes.size() && bytes[cr + 1] == '\n';
-        bytes.remove_prefix(cr + (crlf ? 2 : 1));
-    }
-    return lines;
-}
-
-// The jump reached by reading on from line `i`, or nothing when the page stops first. Only
-// the page end, a choice, looping music and the end of the story count as stops here; any
-// other command reads on.
-std::optional<std::string_view> jumpAfter(const std::vector<std::string_view>& lines,
-                                          std::size_t i)
-{
-    for (; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (line.empty() || line[0] != '.')
-            continue;
-        const std::string_view command = line.substr(1);
-        if (command.empty() || command[0] == 's' || command[0] == 'y' || command[0] == 'E')
-            return std::nullopt;
-        if (command[0] == 'j')
-            return command.size() > 2 ? command.substr(2) : std::string_view();
-    }
-    return std::nullopt;
-}
-
-// Whether reading on from a jump can come to another jump before the page stops, more
-// than `limit` times in a row. Every jump reads on from inside the one before, so a loop
-// of jumps runs the stack out: a known fault (tests/reliability/scenario_jump_loop_test.cpp)
-// that would otherwise be nearly all this target finds.
-bool jumpsCanLoop(std::string_view scenario, int limit = 64)
-{
-    const std::vector<std::string_view> lines = scenarioLines(scenario);
-    std::map<std::string_view, std::size_t> labels; // command text -> the line after it
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].empty() && lines[i][0] == '.')
-            labels.try_emplace(lines[i].substr(1), i + 1);
-    }
-    // jumpAfter, each answer kept: a chain of jumps comes back to the same labels.
-    std::map<std::size_t, std::optional<std::string_view>> known;
-    auto nextJump = [&](std::size_t from) -> std::optional<std::string_view> {
-        const auto [slot, fresh] = known.try_emplace(from);
-        if (fresh)
-            slot->second = jumpAfter(lines, from);
-        return slot->second;
-    };
-    for (const std::string_view line : lines) {
-        if (line.size() < 2 || line[0] != '.' || line[1] != 'j')
-            continue;
-        std::optional<std::string_view> target = line.size() > 3 ? line.substr(3) : "";
-        for (int jumps = 0; target; ++jumps) {
-            const auto found = labels.find(*target);
-            if (found == labels.end())
-                break;
-            if (jumps == limit)
-                return true;
-            target = nextJump(found->second);
-        }
-    }
-    return false;
 }
 
 // ---- the actions ----
@@ -308,8 +233,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool withActions = input.holds(actionMark);
     const std::string_view scenario = input.upTo(actionMark);
     const std::string actions = withActions ? std::string(input.remaining()) : defaultActions();
-    if (jumpsCanLoop(scenario.substr(0, maxScenarioBytes)))
-        return -1; // not added to the corpus
     prepareGame(scenario);
     {
         Game g;
