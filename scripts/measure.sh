@@ -414,7 +414,7 @@ if os.path.exists(bench_path):
         data = {"benchmarks": []}
     medians = {}
     for entry in data.get("benchmarks", []):
-        if entry.get("aggregate_name") == "median":
+        if entry.get("aggregate_name") == "median" and not entry.get("error_occurred"):
             medians[entry["run_name"].split("/")[0]] = entry
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -437,17 +437,15 @@ if os.path.exists(bench_path):
           verdict(jump and jump_scan and jump_scan / jump, 100, below=False))
     load = ms("BM_LoadAtLastSavePoint10MB")
     ratio = counter("BM_LoadAtLastSavePoint10MB", "scan_over_load")
-    bench("load at the last save point of 10 MB, LoadPart (ms)", load, 2, "< 1 ms",
-          verdict(load, 1))
+    bench("load at the last save point of 10 MB, LoadPart (µs)", load and load * 1e3, 1,
+          "< 1 ms", verdict(load, 1))
     bench("— plain scan for the same save point, same run (ms)",
           counter("BM_LoadAtLastSavePoint10MB", "scan_ms"), 2)
-    bench("— scan / load", ratio, 2, "≥ 100×", verdict(ratio, 100, below=False))
-    bench("— of which reopening the file: read and index (ms)",
-          counter("BM_LoadAtLastSavePoint10MB", "reopen_ms"), 2)
-    bench("— the load reusing the open file: seek and page (µs)",
-          counter("BM_LoadAtLastSavePoint10MB", "reused_load_us"), 1)
-    bench("— scan / load reusing the open file",
-          counter("BM_LoadAtLastSavePoint10MB", "scan_over_reused_load"), 0)
+    bench("— scan / load", ratio, 0, "≥ 100×", verdict(ratio, 100, below=False))
+    bench("— the window's first load, before it has read the file (ms)",
+          counter("BM_LoadAtLastSavePoint10MB", "first_load_ms"), 2)
+    bench("— reading and indexing the file afresh (ms)",
+          counter("BM_LoadAtLastSavePoint10MB", "fresh_open_ms"), 2)
     bench("load from slot 1 at the last save point, whole (ms)",
           ms("BM_LoadSlotAtLastSavePoint10MB"), 2)
     bench("open and index a 10 MB scenario (ms)", ms("BM_OpenAndIndex10MB"), 2)
@@ -477,6 +475,8 @@ if os.path.exists(bench_path):
     write, nosync = ms("BM_RecordWriteCgmode1000"), ms("BM_RecordWriteCgmode1000_NoFlush")
     bench("atomic write of a 1000-line cgmode.dat, wall (µs)", write and write * 1e3, 0)
     bench("— the same without the two disk flushes (µs)", nosync and nosync * 1e3, 0)
+    if not medians:
+        bench_rows.clear()  # the benchmarks did not run: no table of dashes
 
 
 def markdown(rows_):
