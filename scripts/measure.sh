@@ -385,9 +385,13 @@ process_row("start-up to the window mapped (ms)", "startup_mapped_ms", 0)
 process_row("start-up to the start picture drawn (ms)", "startup_picture_ms", 0, "< 150 ms", 150)
 process_row("— CPU time of the player up to then, all threads (ms)", "startup_cpu_ms", 0)
 process_row("start to the title menu, after the opening (s)", "title_menu_s", 2)
-process_row("idle on the title with the music looping (% of one core)", "idle_cpu_pct", 2,
+process_row("idle on the title with the music looping, stat ticks (% of one core)",
+            "idle_cpu_pct", 2,
             "≤ 1.5 %", 1.5000001)
-rows.append(("— of which the busiest threads (%)", [idle_threads(s) for s in sets], "", ""))
+process_row("— the same from the scheduler's exact count, schedstat (%)", "idle_cpu_sched_pct", 2,
+            "≤ 1.5 %", 1.5000001)
+rows.append(("— of which the busiest threads, schedstat (%)", [idle_threads(s) for s in sets],
+             "", ""))
 process_row("peak RSS, VmHWM, after 10 s of music (MiB)", "peak_rss_mib", 1)
 process_row("steady RSS, VmRSS, after 10 s of music (MiB)", "steady_rss_mib", 1,
             "< 120 MB with fluid-soundfont-gm", 120e6 / 2**20, fluid_sets)
@@ -554,16 +558,14 @@ cpu_ticks() {
     echo $((${12} + ${13}))
 }
 
-# The same for each thread, as "TICKS NAME" lines.
-thread_ticks() {
-    local task stat name
+# The CPU time of each thread as "NANOSECONDS NAME" lines, from the scheduler's own count
+# (schedstat), which is exact where the ticks of stat are samples.
+thread_ns() {
+    local task ns name
     for task in /proc/"$1"/task/*; do
-        stat=$(cat "$task/stat" 2>/dev/null) || continue
+        read -r ns _ <"$task/schedstat" 2>/dev/null || continue
         name=$(tr ' ' '_' <"$task/comm")
-        stat=${stat##*) }
-        # shellcheck disable=SC2086 # split into fields on purpose
-        set -- $stat
-        echo "$((${12} + ${13})) $name"
+        echo "$ns $name"
     done
 }
 
@@ -645,24 +647,29 @@ one_run() {
     sleep 1
     local ticks_a ticks_b time_a time_b hz
     hz=$(getconf CLK_TCK)
-    thread_ticks "$pid" >"$work/threads-a"
+    thread_ns "$pid" >"$work/threads-a"
     ticks_a=$(cpu_ticks "$pid")
     time_a=$(now_ns)
     sleep 10
     ticks_b=$(cpu_ticks "$pid")
     time_b=$(now_ns)
-    thread_ticks "$pid" >"$work/threads-b"
+    thread_ns "$pid" >"$work/threads-b"
     local seconds
     seconds=$(awk -v a="$time_a" -v b="$time_b" 'BEGIN { print (b - a) / 1e9 }')
     record idle_cpu_pct "$(awk -v t=$((ticks_b - ticks_a)) -v hz="$hz" -v s="$seconds" \
         'BEGIN { print 100 * t / hz / s }')"
-    # Each thread's share, summed by thread name.
-    awk -v hz="$hz" -v s="$seconds" -v set="$set" '
+    # The same from the scheduler's count, whole process and each thread (summed by name).
+    awk -v s="$seconds" -v set="$set" '
         NR == FNR { before[$2] += $1; next }
         { after[$2] += $1 }
-        END { for (n in after) printf "%s idle_thread:%s %g\n", set, n,
-                                      100 * (after[n] - before[n]) / hz / s }' \
-        "$work/threads-a" "$work/threads-b" >>"$results"
+        END {
+            for (n in after) {
+                share = 100 * (after[n] - before[n]) / 1e9 / s
+                total += share
+                printf "%s idle_thread:%s %g\n", set, n, share
+            }
+            printf "%s idle_cpu_sched_pct %g\n", set, total
+        }' "$work/threads-a" "$work/threads-b" >>"$results"
     record peak_rss_mib "$(awk -v k="$(status_kb "$pid" VmHWM)" 'BEGIN { print k / 1024 }')"
     record steady_rss_mib "$(awk -v k="$(status_kb "$pid" VmRSS)" 'BEGIN { print k / 1024 }')"
 
