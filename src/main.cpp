@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     }
 
     platform::DesktopHost host;
-    MainWindow window(WindowServices{host, platform::GameFolder(folder), false, true});
+    MainWindow window(WindowServices{host, platform::GameFolder(folder), false, true, true});
     host.setDialogParent(&window);
     window.runHandler("Form_Load", [&window] { window.Form_Load(); });
     if (host.programEnded())

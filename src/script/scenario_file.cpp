@@ -54,6 +54,15 @@ void ScenarioFile::open(const platform::GameFolder& folder, std::string_view nam
     keptPath.clear();
     commandIndex.clear();
     savePointIndex.clear();
+    // A stream opens a folder without complaint and then reads nothing from it, which would
+    // pass for an empty story.
+    std::error_code folderError;
+    if (std::filesystem::is_directory(path, folderError)) {
+        throw platform::FileAccessError("Cannot open the scenario file \"" +
+                                        platform::displayGamePath(name) + "\" (" +
+                                        platform::displayPath(path) + "): " +
+                                        std::strerror(EISDIR));
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw platform::FileAccessError("Cannot open the scenario file \"" +

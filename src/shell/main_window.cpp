@@ -27,6 +27,11 @@ MainWindow::MainWindow(WindowServices services)
       readOnCursor(platform::ui::designCursor("cursor_readon.ico")),
       choiceCursor(platform::ui::designCursor("cursor_choice.ico"))
 {
+    if (this->services.writeRecordsBehind) {
+        recordWrites = std::make_unique<platform::WriteBehind>(
+            [this](const std::string& message) { reportFailedRecordWrite(message); });
+        this->services.folder.setWriteBehind(recordWrites.get());
+    }
     setWindowTitle(windowCaption);
     setWindowIcon(platform::ui::designIcon("program.ico"));
     // A fixed dialog frame: a title bar with a close box only, and no resizing.

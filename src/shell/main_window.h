@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
+#include "platform/files/write_behind.h"
 #include "platform/mci/mci_service.h"
 #include "platform/media/multimedia_control.h"
 #include "platform/sound/audio_output.h"
@@ -27,6 +28,9 @@ struct WindowServices {
     bool manualClock = false;
     // The player opens the sound device; tests render the mixer by hand instead.
     bool openSoundDevice = false;
+    // The player flushes its record files to the disk on a worker thread, so that no page
+    // waits for the disk; tests read the files back at once and write them directly.
+    bool writeRecordsBehind = false;
 };
 
 // The game's one window, frmMain. It owns the engine state and the widgets; its handlers are
@@ -216,6 +220,7 @@ private:
     void wireButton(platform::ui::ImageButton* button, const char* name,
                     void (MainWindow::*handler)());
     [[noreturn]] void reportFatal(const QString& description);
+    void reportFailedRecordWrite(const std::string& message);
 
     // Shell helpers.
     void SaveSettings();
@@ -256,6 +261,9 @@ private:
     void turningCardFrame();
 
     WindowServices services;
+    // The record files' writer when they are written behind (see WindowServices); it
+    // completes its queue when the window goes.
+    std::unique_ptr<platform::WriteBehind> recordWrites;
     // The sound: one mixer that the MIDI music, the wave sounds and the movie sound play
     // into, and the device it plays through (none in tests).
     platform::Mixer soundMixer;

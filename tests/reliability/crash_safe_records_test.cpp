@@ -2,8 +2,9 @@
 // state.dat, save1.dat, cgmode.dat and endlist.dat in a tight loop, each time switching the
 // file between two contents the game could write; the test kills it with SIGKILL at random
 // moments and then reads the folder. Every file must be whole (the old content or the new,
-// never missing or cut short), every write the child had finished must be there, and a
-// killed write may leave at most its one temporary file behind.
+// never missing or cut short), every write the child had finished must be there, a killed
+// write may leave at most its one temporary file behind, and the next completed write of
+// that record removes it.
 
 #include <gtest/gtest.h>
 
@@ -268,10 +269,21 @@ TEST_F(CrashSafeRecords, AKilledWriterLeavesEveryRecordOldOrNew)
         ASSERT_NO_FATAL_FAILURE(checkTemporaries(outcome));
         finishedWrites += outcome.finishedWrites;
     }
-    // Leftover temporaries are allowed (one per killed write at most), but nothing removes
-    // them later; the count shows how many a run of kills leaves behind.
-    std::printf("[ CrashSafe ] %d finished writes, %zu temporaries left by %d kills\n",
-                finishedWrites, seen.size(), kills);
+    const std::size_t lying = temporaries(root).size();
+    std::printf("[ CrashSafe ] %d finished writes; %zu temporaries left by %d kills, %zu of "
+                "them still there\n",
+                finishedWrites, seen.size(), kills, lying);
+    // Each writer first completes a write of the record it starts with, and the starts go
+    // round the four records, so only the last four kills can still have a leftover. One
+    // more write of each record clears them all.
+    EXPECT_LE(lying, 4u);
+    const platform::GameFolder gameFolder(root);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        platform::RecordWriter writer(gameFolder, "\\" + records[k].name);
+        recordKinds[k].second(writer, held[k]);
+        writer.commit();
+    }
+    EXPECT_EQ(temporaries(root), std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/files/record_file.h"
 #include "stage/stage_fixture.h"
 
 namespace {
@@ -48,6 +49,25 @@ TEST(StagePictures, PictureCommandShowsThePictureAndRewritesTheRecords)
         const QImage shown = w->ui.Picture1->client()->grab().toImage();
         EXPECT_EQ(decodePixel(shown.pixel(639, 479)), (SourcePixel{639, 479, n % 16}));
     }
+}
+
+// As the player runs: the seen record is flushed on the writer's thread, the gallery's
+// reading of it sees the new flag at once, and the disk has it when the window is gone.
+TEST(StagePictures, TheSeenRecordWrittenBehindIsReadAtOnceAndReachesTheDisk)
+{
+    ScenarioWindow w(".c 5\r\n.c 7\r\nshown\r\n.\r\n", true);
+    writeStoryPicture(w.folder.path(), 5);
+    writeStoryPicture(w.folder.path(), 7);
+    writeGameFile(w.folder.path(), "cgmode.dat", cgRecords(120, {}));
+    w->state.cgCount = 120;
+    w.newGame();
+    ASSERT_FALSE(w.host.programEnded());
+    platform::RecordReader records(w->gameFolder(), "\\cgmode.dat");
+    EXPECT_EQ(records.readNumber(0, 1000), 120);
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(records.readBool(), n == 5 || n == 7) << n;
+    w.window.reset();
+    EXPECT_EQ(readGameFile(w.folder.path(), "cgmode.dat"), cgRecords(120, {5, 7}));
 }
 
 TEST(StagePictures, BadPictureCommandsAreTheFileErrorStop)

@@ -5,7 +5,8 @@
 
 // A window on a temporary game folder whose scenario file holds the given bytes.
 struct ScenarioWindow : TestWindow {
-    explicit ScenarioWindow(const std::string& script)
+    explicit ScenarioWindow(const std::string& script, bool writeRecordsBehind = false)
+        : TestWindow(writeRecordsBehind)
     {
         writeGameFile(folder.path(), "datafile", script);
     }

@@ -12,9 +12,12 @@ struct TestWindow {
     RecordingHost host;
     std::unique_ptr<MainWindow> window;
 
-    TestWindow()
+    // With writeRecordsBehind the record files are flushed on the writer's thread, as in
+    // the player; the disk has them once the window is gone.
+    explicit TestWindow(bool writeRecordsBehind = false)
         : window(std::make_unique<MainWindow>(
-              WindowServices{host, platform::GameFolder(folder.path().toStdString()), true}))
+              WindowServices{host, platform::GameFolder(folder.path().toStdString()), true,
+                             false, writeRecordsBehind}))
     {
     }
 

@@ -3,12 +3,16 @@
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,20 +63,6 @@ int writeAll(int fd, std::string_view bytes)
     return 0;
 }
 
-// Fills the temporary file and closes it. Returns 0 or the errno of the first failure;
-// the descriptor is closed either way.
-int fillAndClose(int fd, std::string_view bytes, mode_t mode)
-{
-    int error = writeAll(fd, bytes);
-    if (error == 0 && ::fchmod(fd, mode) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
 // Makes the rename itself durable. A failure here loses nothing the caller can act on.
 void syncFolder(const fs::path& folder)
 {
@@ -83,28 +73,119 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
+std::string temporaryPrefix(const fs::path& target)
+{
+    return "." + target.filename().native() + ".";
+}
+
+// The names mkostemp makes from the prefix: six letters or digits after it.
+bool isTemporaryOf(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Removes the temporary files of earlier writes to the target that were killed before
+// their rename. A temporary whose lock cannot be taken belongs to a writer still at work.
+void removeLeftovers(const fs::path& target)
+{
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folderOf(target), error)) {
+        const fs::path& path = entry.path();
+        if (!isTemporaryOf(path.filename().native(), prefix))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+// Creates the locked temporary file. A leftover sweep of another writer can remove the new
+// file between its creation and the lock; then it is made again.
+int createTemporary(std::vector<char>& name, const std::string& pattern)
+{
+    for (;;) {
+        std::copy(pattern.begin(), pattern.end(), name.begin());
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -errno;
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+}
+
 } // namespace
+
+FileReplacement::FileReplacement(fs::path target, std::string_view bytes,
+                                 std::string_view gamePathForMessages)
+    : targetPath(std::move(target))
+    , gamePath(gamePathForMessages)
+{
+    const std::string pattern =
+        (folderOf(targetPath) / (temporaryPrefix(targetPath) + "XXXXXX")).native();
+    std::vector<char> name(pattern.size() + 1, '\0');
+    const int created = createTemporary(name, pattern);
+    if (created < 0)
+        throwWriteError(targetPath, gamePath, -created);
+    fd = created;
+    temporaryName = name.data();
+    int error = writeAll(fd, bytes);
+    if (error == 0 && ::fchmod(fd, modeFor(targetPath)) != 0)
+        error = errno;
+    if (error != 0) {
+        discard();
+        throwWriteError(targetPath, gamePath, error);
+    }
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : targetPath(std::move(other.targetPath))
+    , gamePath(std::move(other.gamePath))
+    , temporaryName(std::move(other.temporaryName))
+    , fd(std::exchange(other.fd, -1))
+{
+}
+
+FileReplacement::~FileReplacement()
+{
+    discard();
+}
+
+void FileReplacement::discard()
+{
+    if (fd < 0)
+        return;
+    ::unlink(temporaryName.c_str());
+    ::close(std::exchange(fd, -1));
+}
+
+void FileReplacement::complete()
+{
+    int error = ::fsync(fd) != 0 ? errno : 0;
+    if (error == 0 && ::rename(temporaryName.c_str(), targetPath.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        discard();
+        throwWriteError(targetPath, gamePath, error);
+    }
+    // Renamed: the lock goes with the descriptor, and nothing is left to remove.
+    ::close(std::exchange(fd, -1));
+    syncFolder(folderOf(targetPath));
+    removeLeftovers(targetPath);
+}
 
 void writeFileAtomically(const fs::path& target, std::string_view bytes,
                          std::string_view gamePathForMessages)
 {
-    const fs::path folder = folderOf(target);
-    const std::string pattern =
-        (folder / ("." + target.filename().native() + ".XXXXXX")).native();
-    std::vector<char> tempName(pattern.begin(), pattern.end());
-    tempName.push_back('\0');
-
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0)
-        throwWriteError(target, gamePathForMessages, errno);
-    int error = fillAndClose(fd, bytes, modeFor(target));
-    if (error == 0 && ::rename(tempName.data(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(tempName.data());
-        throwWriteError(target, gamePathForMessages, error);
-    }
-    syncFolder(folder);
+    FileReplacement(target, bytes, gamePathForMessages).complete();
 }
 
 } // namespace platform

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class WriteBehind;
+
 // The game's folder on the disk, and the way from the Windows-style names the game uses
 // ("\data\007.jpg", "midi\03.mid", code page 932 bytes) to real paths. Each component is
 // matched without regard to case and in Unicode NFC, against entry names stored either as
@@ -37,6 +39,11 @@ public:
     // name as given, stored as UTF-8.
     std::filesystem::path resolveForWrite(std::string_view gamePath) const;
 
+    // Where the record files of this folder are written, if not directly: the readers of
+    // the records then see the content still waiting to be put in place.
+    void setWriteBehind(WriteBehind* writes) { recordWrites = writes; }
+    WriteBehind* writeBehind() const { return recordWrites; }
+
 private:
     struct Entry {
         QString name;        // decoded and in NFC
@@ -56,6 +63,7 @@ private:
 
     std::filesystem::path rootPath;
     mutable std::unordered_map<std::string, FolderIndex> indexes;
+    WriteBehind* recordWrites = nullptr;
 };
 
 } // namespace platform

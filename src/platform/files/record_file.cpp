@@ -5,6 +5,7 @@
 #include "platform/files/cp932.h"
 #include "platform/files/game_folder.h"
 #include "platform/files/number_text.h"
+#include "platform/files/write_behind.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,11 +67,22 @@ std::string readWholeFile(const fs::path& path, std::string_view gamePath)
     return data;
 }
 
+// The record's content: the one still waiting to be written, if any, else the file's.
+std::string recordContent(const GameFolder& folder, std::string_view gamePath)
+{
+    if (const WriteBehind* writes = folder.writeBehind()) {
+        if (std::optional<std::string> waiting =
+                writes->pendingContent(folder.resolveForWrite(gamePath)))
+            return std::move(*waiting);
+    }
+    return readWholeFile(folder.resolve(gamePath), gamePath);
+}
+
 } // namespace
 
 RecordReader::RecordReader(const GameFolder& folder, std::string_view gamePath)
     : gamePath(gamePath)
-    , data(readWholeFile(folder.resolve(gamePath), gamePath))
+    , data(recordContent(folder, gamePath))
 {
 }
 
@@ -203,7 +215,11 @@ void RecordWriter::writeText(std::string_view text)
 
 void RecordWriter::commit()
 {
-    writeFileAtomically(gameFolder.resolveForWrite(gamePath), data, gamePath);
+    const fs::path target = gameFolder.resolveForWrite(gamePath);
+    if (WriteBehind* writes = gameFolder.writeBehind())
+        writes->replace(target, data, gamePath);
+    else
+        writeFileAtomically(target, data, gamePath);
 }
 
 } // namespace platform

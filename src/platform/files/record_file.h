@@ -63,7 +63,8 @@ public:
     // The text in quotes: "\"text\"\r\n".
     void writeText(std::string_view text);
 
-    // Writes the file atomically at the real path GameFolder::resolveForWrite gives.
+    // Writes the file atomically at the real path GameFolder::resolveForWrite gives, through
+    // the folder's WriteBehind when it has one.
     void commit();
 
     const std::string& bytes() const { return data; }

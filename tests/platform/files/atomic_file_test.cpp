@@ -82,4 +82,44 @@ TEST(AtomicFileTest, MessagesWithoutAGamePathNameTheRealPath)
                            + "/nosuch/\xE8\xA1\xA8.dat: No such file or directory");
 }
 
+// A write killed before its rename leaves ".<name>.XXXXXX" behind. The next completed write
+// of the same record removes such leftovers, but not another record's, not a name that only
+// looks alike, and not a temporary whose writer is still at work (it holds the lock).
+TEST(AtomicFileTest, ACompletedWriteRemovesTheLeftoversOfKilledWrites)
+{
+    filetest::TempFolder temp;
+    for (const char* name : {".state.dat.a1B2c3", ".state.dat.ZZZZZZ", ".cgmode.dat.a1B2c3",
+                             ".state.dat.toolong1", "state.dat.a1B2c3", ".state.dat.ab-cd_"})
+        temp.makeFile(name, "half a record");
+    platform::FileReplacement inProgress(temp.at("state.dat"), "in progress", "\\state.dat");
+
+    writeFileAtomically(temp.at("state.dat"), " 1 \r\n", "\\state.dat");
+
+    std::vector<std::string> expected = {".cgmode.dat.a1B2c3", ".state.dat.ab-cd_",
+                                         ".state.dat.toolong1", "state.dat", "state.dat.a1B2c3"};
+    std::vector<std::string> left = temp.names();
+    std::erase_if(left, [](const std::string& name) {
+        return name.size() == 17 && name.starts_with(".state.dat.") && name != ".state.dat.ab-cd_";
+    });
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(temp.names().size(), expected.size() + 1) << "the write in progress lost its file";
+
+    inProgress.complete();
+    EXPECT_EQ(temp.readFile("state.dat"), "in progress");
+    EXPECT_EQ(temp.names(), expected);
+}
+
+// A replacement dropped before it completed leaves the target and the folder as they were.
+TEST(AtomicFileTest, AnUncompletedReplacementLeavesNothing)
+{
+    filetest::TempFolder temp;
+    temp.makeFile("save1.dat", " 3 \r\n");
+    {
+        platform::FileReplacement dropped(temp.at("save1.dat"), " 9 \r\n", "\\save1.dat");
+        EXPECT_EQ(temp.names().size(), 2u);
+    }
+    EXPECT_EQ(temp.names(), std::vector<std::string>{"save1.dat"});
+    EXPECT_EQ(temp.readFile("save1.dat"), " 3 \r\n");
+}
+
 } // namespace

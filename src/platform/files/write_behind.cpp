@@ -1,0 +1,84 @@
+#include "platform/files/write_behind.h"
+
+#include "platform/errors.h"
+
+namespace platform {
+
+WriteBehind::WriteBehind(FailureReport report)
+    : report(std::move(report))
+    , worker([this] { work(); })
+{
+}
+
+WriteBehind::~WriteBehind()
+{
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    worker.join();
+}
+
+void WriteBehind::replace(const std::filesystem::path& target, std::string_view bytes,
+                          std::string_view gamePathForMessages)
+{
+    FileReplacement replacement(target, bytes, gamePathForMessages);
+    {
+        std::lock_guard guard(lock);
+        const std::uint64_t number = ++made;
+        pending.insert_or_assign(target, Pending{std::string(bytes), number});
+        queue.push_back(Job{std::move(replacement), number});
+    }
+    changed.notify_all();
+}
+
+std::optional<std::string> WriteBehind::pendingContent(const std::filesystem::path& target) const
+{
+    std::lock_guard guard(lock);
+    const auto found = pending.find(target);
+    if (found == pending.end())
+        return std::nullopt;
+    return found->second.bytes;
+}
+
+void WriteBehind::finish()
+{
+    std::unique_lock guard(lock);
+    const std::uint64_t awaited = made;
+    changed.wait(guard, [&] { return done >= awaited; });
+}
+
+// Takes the jobs in order until told to stop with nothing left.
+void WriteBehind::work()
+{
+    std::unique_lock guard(lock);
+    for (;;) {
+        changed.wait(guard, [&] { return stopping || !queue.empty(); });
+        if (queue.empty())
+            return;
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        guard.unlock();
+        std::optional<std::string> failure;
+        try {
+            job.replacement.complete();
+        } catch (const GameError& error) {
+            failure = error.what();
+        }
+        guard.lock();
+        // A later replacement of the same target keeps its own pending content.
+        const auto found = pending.find(job.replacement.target());
+        if (found != pending.end() && found->second.number == job.number)
+            pending.erase(found);
+        done = job.number;
+        if (failure) {
+            guard.unlock();
+            report(*failure);
+            guard.lock();
+        }
+        changed.notify_all();
+    }
+}
+
+} // namespace platform
