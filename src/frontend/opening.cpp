@@ -57,6 +57,8 @@ void MainWindow::openTitleMenu()
     state.listIndex = 0;
     state.replayMarker = 1;
     state.openingRunning = false;
+    // The opening never runs again, and its timer has nothing else to do.
+    ui.Timer2->setEnabled(false);
     for (platform::ui::ImageButton* button :
          {ui.NewGameImage, ui.LoadGameImage, ui.CGImage, ui.AnimeImage, ui.SceneImage,
           ui.MusicImage, ui.EndImage}) {

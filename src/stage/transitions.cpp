@@ -53,6 +53,7 @@ void MainWindow::startTransition(std::uint8_t kind, const std::string& argument)
     SaveCGRecords();
     state.transitionKind = kind;
     state.transitionStep = 0;
+    ui.Timer1->setEnabled(true);
     ui.imgAhead->setEnabled(false);
     ui.Master[0]->setPicture(
         platform::ui::loadPicture(gameFolder(), PictureFileName(std::to_string(next))));
@@ -68,7 +69,11 @@ void MainWindow::Timer1_Timer()
     case 1: squeezeFrame(); break;
     case 2: shrinkFrame(); break;
     case 3: turningCardFrame(); break;
-    default: break;
+    default:
+        // Nothing to draw: the timer rests until the next transition starts it, so an idle
+        // window is not woken twenty times a second.
+        ui.Timer1->setEnabled(false);
+        break;
     }
 }
 

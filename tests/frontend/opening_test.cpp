@@ -49,7 +49,8 @@ TEST(Opening, TickByTick)
     EXPECT_EQ(w->ui.Label1->caption().size(), 67);
     EXPECT_EQ(w.stageColour(), frontEndColour("data/題名.jpg"));
 
-    // Later ticks do nothing.
+    // Later ticks do nothing, and the timer rests.
+    EXPECT_FALSE(w->ui.Timer2->enabled());
     w.tick();
     w.tick();
     EXPECT_EQ(w->state.listIndex, 5);

@@ -62,12 +62,33 @@ TEST(Transitions, EachKindEndsAfterItsFramesWithTheIncomingPicture)
         EXPECT_TRUE(w->ui.imgAhead->isEnabled());
         EXPECT_FALSE(w->ui.imgAhead->isHidden());
         EXPECT_EQ(w->ui.Picture1->image(), w->ui.Master[0]->image());
-        // Further ticks draw nothing; the read-on button goes on with the script.
+        EXPECT_TRUE(w->ui.Timer1->enabled());
+        // Further ticks draw nothing, and the first of them lets the timer rest; the
+        // read-on button goes on with the script.
         w.ticks(5);
+        EXPECT_FALSE(w->ui.Timer1->enabled());
         EXPECT_EQ(w->ui.Picture1->image(), w->ui.Master[0]->image());
         w.click();
         EXPECT_EQ(w.message(), "after\r\n");
     }
+}
+
+// The timer only runs while there is a transition to draw, and a new one wakes it.
+TEST(Transitions, TheTimerRestsBetweenTransitions)
+{
+    ScenarioWindow w(".c 1\r\nfirst\r\n.\r\n.a 5\r\nsecond\r\n.\r\n");
+    for (int n : {1, 5, 6})
+        writeStoryPicture(w.folder.path(), n);
+    writeGameFile(w.folder.path(), "cgmode.dat", cgRecords(10, {}));
+    w->state.cgCount = 10;
+    EXPECT_TRUE(w->ui.Timer1->enabled());
+    w->runHandler("Timer1_Timer", [&] { w->Timer1_Timer(); });
+    EXPECT_FALSE(w->ui.Timer1->enabled());
+    w.newGame();
+    EXPECT_FALSE(w->ui.Timer1->enabled());
+    w.click();
+    EXPECT_EQ(w.message(), "second\r\n");
+    EXPECT_TRUE(w->ui.Timer1->enabled());
 }
 
 TEST(Transitions, SqueezeFromTheRight)
