@@ -182,7 +182,9 @@ bool SequencerPiece::afterRender()
     if (state != State::Playing || !reachedEnd())
         return false;
     state = State::Finished;
-    return true;
+    // A piece with nothing in it ends as soon as it starts. Its end is not announced: the
+    // music poll would start it again after every buffer, for as long as it is the music.
+    return timing.lengthMs() > 0;
 }
 
 Sequencer::Sequencer(Mixer& mixer, const SequencerSettings& config) : mixer(mixer)

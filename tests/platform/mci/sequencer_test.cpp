@@ -79,6 +79,21 @@ TEST_F(MciSequencerTest, PlaysThenReadsStoppedWithinOneBufferOfItsEnd)
     EXPECT_EQ(endings, 1) << "announced once";
 }
 
+// A file whose tracks hold nothing plays, reads stopped after one render, and its end is
+// not announced, so nothing restarts it over and over.
+TEST_F(MciSequencerTest, AnEmptyPieceEndsWithoutAnnouncingIt)
+{
+    temp.makeFile("my game/Midi/empty.mid",
+                  miditest::midiFile(1, 480, {miditest::Track().end(), miditest::Track().end()}));
+    ASSERT_EQ(mci.send(openCommand("midi\\empty.mid", "MIDI2")), "");
+    EXPECT_EQ(mci.send("status MIDI2 length"), "0");
+    ASSERT_EQ(mci.send("play MIDI2 from 0 notify"), "");
+    for (int i = 0; i < 10; ++i)
+        render();
+    EXPECT_EQ(mci.send("status MIDI2 mode"), "stopped");
+    EXPECT_EQ(endings, 0);
+}
+
 TEST_F(MciSequencerTest, SoundsWhilePlaying)
 {
     skipWithoutSoundfont();
