@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: an optimised build with the real-window
 # check of the demo game, then the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Tests run headless (Qt's offscreen platform, SDL's silent
+# UndefinedBehaviorSanitizer, then each fuzz target for a short smoke run on its seed
+# corpus. Tests run headless (Qt's offscreen platform, SDL's silent
 # driver, Xvfb for the real window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,3 +32,7 @@ fi
 
 echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVNPLAYER_SANITIZE=ON
+
+echo "== fuzz targets: a smoke run of each (libFuzzer, clang, sanitizers)"
+# The fuzz runs set their own sanitizer options (leaks included).
+env -u ASAN_OPTIONS -u UBSAN_OPTIONS scripts/fuzz.sh --smoke
