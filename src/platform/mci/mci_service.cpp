@@ -142,6 +142,8 @@ std::string MciService::send(std::string_view command)
         reply = run(Request{std::move(*words), command});
     else
         reply = "error: a quoted name is not closed";
+    if (entries.size() >= logCapacity)
+        entries.erase(entries.begin(), entries.begin() + logCapacity / 2);
     entries.push_back({std::string(command), reply});
     return reply;
 }

@@ -47,7 +47,10 @@ public:
 
     std::string send(std::string_view command);
 
-    // Every command sent and its reply, oldest first.
+    // The commands sent lately and their replies, oldest first. The player sends commands
+    // for as long as it runs (a repeating movie asks its mode ten times a second), so the
+    // log keeps at most logCapacity entries: when it is full, the older half goes.
+    static constexpr std::size_t logCapacity = 4096;
     const std::vector<LogEntry>& log() const { return entries; }
     void clearLog() { entries.clear(); }
 
