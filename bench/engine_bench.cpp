@@ -95,7 +95,8 @@ std::string cgRecords(int count, bool seen)
     return records;
 }
 
-// The main window over a game folder, with the manual clock and no sound device. Every
+// The main window over a game folder, with the manual clock and no sound device, writing its
+// records behind as the player does (their flushes on the writer's thread). Every
 // benchmark makes its own and drops it before returning, so that no widget outlives the
 // application object that main() owns.
 struct GameWindow {
@@ -104,7 +105,8 @@ struct GameWindow {
 
     explicit GameWindow(const QString& folder)
         : window(std::make_unique<MainWindow>(
-              WindowServices{host, platform::GameFolder(folder.toStdString()), true}))
+              WindowServices{host, platform::GameFolder(folder.toStdString()), true, false,
+                             true}))
     {
     }
 
