@@ -15,9 +15,7 @@ namespace {
 struct DemoGame : TestWindow {
     DemoGame()
     {
-        std::filesystem::copy(VNPLAYER_SOURCE_DIR "/demo", folder.path().toStdString(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        copyDemoGame(folder.path());
         run("Form_Load", &MainWindow::Form_Load);
         for (int i = 0; i < 4; ++i)
             run("Timer2_Timer", &MainWindow::Timer2_Timer);

@@ -57,8 +57,7 @@ struct Game : TestWindow {
 
     Game() : TestWindow(true), root(folder.path().toStdString())
     {
-        fs::copy(VNPLAYER_SOURCE_DIR "/demo", root,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        copyDemoGame(folder.path());
         put("endlist.dat", allFlags);
         put("cgmode.dat", cgRecords("TTTTTT"));
         put("save1.dat", " 1 \r\n");

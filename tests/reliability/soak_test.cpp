@@ -186,9 +186,7 @@ class SoakPlayer {
 public:
     explicit SoakPlayer(std::uint64_t seed) : folder(sessionFolderTemplate()), random(seed)
     {
-        std::filesystem::copy(VNPLAYER_SOURCE_DIR "/demo", folder.path().toStdString(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        copyDemoGame(folder.path());
         // As in the player, the records are flushed to the disk on the writer's thread; the
         // clock is the test's and the sound is rendered by hand.
         window = std::make_unique<MainWindow>(WindowServices{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,4 +19,12 @@ inline std::string readGameFile(const QString& folder, const std::string& name)
 {
     std::ifstream in(folder.toStdString() + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Copies the demo game, its records included, into a temporary game folder.
+inline void copyDemoGame(const QString& folder)
+{
+    std::filesystem::copy(VNPLAYER_SOURCE_DIR "/demo", folder.toStdString(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
 }
