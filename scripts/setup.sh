@@ -12,6 +12,8 @@ packages=(
     fonts-ipafont-gothic timgm6mb-soundfont
     # tests and benchmarks
     libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+    # the real-window check closes the window through a small Python script
+    python3
     # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
     clang libclang-rt-14-dev
 )
