@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
 #include "platform/mci/midi_length.h"
+#include "platform/mci/pass_recording.h"
 
 #include <fluidsynth.h>
 
@@ -22,6 +23,11 @@ namespace platform {
 // its own state, and counts as finished as soon as the player's tick reaches the last tick
 // of the file. A seek or a start takes effect only at the next render, so until that
 // render has run the piece counts as playing whatever the tick says.
+//
+// The first pass that plays from the beginning on a silent synthesizer is recorded. Each
+// later pass from the beginning is played back from the recording instead of being
+// synthesized again (it would sound the same), so a looping piece costs its synthesis only
+// once. A pass from any other position is synthesized as before.
 class SequencerPiece : public MciDevice {
 public:
     SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing);
@@ -33,16 +39,23 @@ public:
     MciMode mode() const override;
     std::int64_t lengthMs() const override { return timing.lengthMs(); }
 
+    // Audio thread, under the lock. Adds what the piece plays back from its recording;
+    // true when it played something back or is at the end of a pass played back.
+    bool mixRecorded(float* stereo, int frames);
     // Audio thread, under the lock, after each render. True when the piece has just
     // reached its end.
     bool afterRender();
     bool sounding() const;
+    bool capturing() const;
+    PassRecording& passRecording() { return recording; }
     // The engine is going away first: let go of the player and never touch it again.
     void detach();
 
 private:
     enum class State { Ready, Playing, Paused, Finished };
 
+    void playBack();
+    void playLive(std::optional<std::int64_t> fromMs, bool fromStart);
     bool reachedEnd() const;
     void seek(int tick);
 
@@ -51,6 +64,13 @@ private:
     fluid_player_t* player = nullptr;
     State state = State::Ready;
     bool startPending = false;
+    PassRecording recording;
+    // The current pass is played back from the recording, and has reached this frame.
+    bool playingBack = false;
+    std::size_t bodyFrame = 0;
+    // The tail of the last pass played back rings on under whatever comes next.
+    bool tailRinging = false;
+    std::size_t tailFrame = 0;
 };
 
 namespace {
@@ -103,12 +123,44 @@ void SequencerPiece::play(std::optional<std::int64_t> fromMs)
     std::lock_guard guard(engine->mixer);
     if (!fromMs && state == State::Finished)
         return; // it stands at its end: nothing left to play
+    const bool fromStart = fromMs ? *fromMs == 0 : state == State::Ready;
+    if (fromStart && recording.hasBody())
+        playBack();
+    else if (!fromMs && playingBack)
+        state = State::Playing; // goes on from where the stop left the playback
+    else
+        playLive(fromMs, fromStart);
+}
+
+void SequencerPiece::playBack()
+{
+    // A live pass cut in its middle is silenced, as a stop would; one past its last tick
+    // is left to ring out under the new pass, as it would under a synthesized restart.
+    if (sounding() && !reachedEnd()) {
+        fluid_player_stop(player);
+        engine->silence();
+    }
+    playingBack = true;
+    bodyFrame = 0;
+    startPending = false;
+    state = State::Playing;
+}
+
+void SequencerPiece::playLive(std::optional<std::int64_t> fromMs, bool fromStart)
+{
+    playingBack = false;
+    // The synthesizer now plays something other than the pass being recorded.
+    recording.stop();
     if (fromMs)
         seek(int(std::min<std::int64_t>(timing.tickAtMs(*fromMs), INT32_MAX)));
     if (state != State::Playing || fromMs)
         startPending = true;
     fluid_player_play(player);
     state = State::Playing;
+    if (fromStart && engine->quietBesides(this))
+        recording.start(std::size_t(lengthMs() * Mixer::sampleRate / 1000));
+    else if (!recording.hasBody())
+        recording.clear();
 }
 
 // A playing FluidSynth player refuses a second seek until a render has carried out the
@@ -131,6 +183,8 @@ void SequencerPiece::stop()
     if (state == State::Playing)
         state = reachedEnd() && !startPending ? State::Finished : State::Paused;
     startPending = false;
+    tailRinging = false;
+    recording.stop();
     if (sounding()) {
         fluid_player_stop(player);
         engine->silence();
@@ -167,6 +221,8 @@ MciMode SequencerPiece::mode() const
 
 bool SequencerPiece::reachedEnd() const
 {
+    if (playingBack)
+        return bodyFrame >= recording.bodyFrames();
     return fluid_player_get_status(player) == FLUID_PLAYER_DONE
         || fluid_player_get_current_tick(player) >= fluid_player_get_total_ticks(player);
 }
@@ -176,12 +232,41 @@ bool SequencerPiece::sounding() const
     return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
 }
 
+bool SequencerPiece::capturing() const
+{
+    return recording.phase() == PassRecording::Phase::Body
+        || recording.phase() == PassRecording::Phase::Tail;
+}
+
+bool SequencerPiece::mixRecorded(float* stereo, int frames)
+{
+    const bool passPlayingBack = playingBack && state == State::Playing;
+    std::size_t bodyDone = 0;
+    if (passPlayingBack) {
+        bodyDone = recording.mixBody(stereo, bodyFrame, std::size_t(frames));
+        bodyFrame += bodyDone;
+        // The pass ended inside this buffer: its tail starts right behind it.
+        if (bodyDone > 0 && bodyFrame >= recording.bodyFrames() && recording.hasTail()) {
+            tailRinging = true;
+            tailFrame = 0;
+        }
+    }
+    if (tailRinging) {
+        const std::size_t from = bodyFrame >= recording.bodyFrames() ? bodyDone : 0;
+        tailFrame += recording.mixTail(stereo + 2 * from, tailFrame, std::size_t(frames) - from);
+        tailRinging = tailFrame < recording.tailFrames();
+        return true;
+    }
+    return passPlayingBack;
+}
+
 bool SequencerPiece::afterRender()
 {
     startPending = false;
     if (state != State::Playing || !reachedEnd())
         return false;
     state = State::Finished;
+    recording.endBody();
     // A piece with nothing in it ends as soon as it starts. Its end is not announced: the
     // music poll would start it again after every buffer, for as long as it is the music.
     return timing.lengthMs() > 0;
@@ -260,18 +345,43 @@ bool Sequencer::anySounding() const
                        [](const SequencerPiece* piece) { return piece->sounding(); });
 }
 
+// Nothing but `piece` is playing and no voice rings: what the synthesizer makes from now
+// on is that piece alone.
+bool Sequencer::quietBesides(const SequencerPiece* piece) const
+{
+    const bool othersSounding = std::any_of(
+        pieces.begin(), pieces.end(),
+        [piece](const SequencerPiece* other) { return other != piece && other->sounding(); });
+    return !othersSounding && fluid_synth_get_active_voice_count(synth) == 0;
+}
+
+// The piece whose recording takes this render: it must be the only one the synthesizer
+// plays. Every other recording stops here, since the output would hold more than its piece.
+SequencerPiece* Sequencer::soleCapture()
+{
+    const auto soundingCount = std::count_if(
+        pieces.begin(), pieces.end(), [](const SequencerPiece* piece) { return piece->sounding(); });
+    SequencerPiece* found = nullptr;
+    for (SequencerPiece* piece : pieces) {
+        if (!piece->capturing())
+            continue;
+        if (soundingCount == 1 && piece->sounding())
+            found = piece;
+        else
+            piece->passRecording().stop();
+    }
+    return found;
+}
+
 // Cuts every voice at once, so that no note hangs after a stop or a close.
 void Sequencer::silence()
 {
     fluid_synth_all_sounds_off(synth, -1);
 }
 
-void Sequencer::mix(float* stereo, int frames)
+void Sequencer::synthesize(float* stereo, int frames)
 {
-    // While nothing plays the synthesizer is not run at all: the output is exact silence
-    // and a stopped player's clock does not move.
-    if (!anySounding())
-        return;
+    SequencerPiece* capture = soleCapture();
     for (int done = 0; done < frames;) {
         const int count = std::min(frames - done, int(left.size()));
         fluid_synth_write_float(synth, count, left.data(), 0, 1, right.data(), 0, 1);
@@ -280,8 +390,29 @@ void Sequencer::mix(float* stereo, int frames)
             out[2 * i] += left[i];
             out[2 * i + 1] += right[i];
         }
+        if (capture)
+            capture->passRecording().capture(left.data(), right.data(), std::size_t(count));
         done += count;
     }
+    synthesized += std::uint64_t(frames);
+}
+
+void Sequencer::mix(float* stereo, int frames)
+{
+    // While no player plays the synthesizer is not run at all: the output is exact silence
+    // (besides what is played back) and a stopped player's clock does not move.
+    const bool synthesizing = anySounding();
+    if (synthesizing) {
+        synthesize(stereo, frames);
+    } else {
+        for (SequencerPiece* piece : pieces)
+            piece->passRecording().stop(); // the synthesizer fell silent: a tail is whole
+    }
+    bool playedBack = false;
+    for (SequencerPiece* piece : pieces)
+        playedBack = piece->mixRecorded(stereo, frames) || playedBack;
+    if (!synthesizing && !playedBack)
+        return;
     bool ended = false;
     for (SequencerPiece* piece : pieces)
         ended = piece->afterRender() || ended;

@@ -7,6 +7,7 @@
 #include <fluidsynth/types.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,8 +29,10 @@ struct SequencerSettings {
 
 // The MIDI engine behind the "sequencer" devices: one FluidSynth synthesizer shared by
 // every open piece, rendered as a source of the mixer. Each opened file gets a FluidSynth
-// player of its own. Without a soundfont the synthesizer still runs the players, so
-// pieces start, end and report their mode exactly as with one; they are only silent.
+// player of its own. A piece that loops from its beginning is synthesized once and then
+// played back from a recording of its first pass (see PassRecording). Without a soundfont
+// the synthesizer still runs the players, so pieces start, end and report their mode
+// exactly as with one; they are only silent.
 //
 // Every FluidSynth call, from either thread, is made under the mixer's lock.
 class Sequencer : public AudioSource {
@@ -54,11 +57,18 @@ public:
 
     void mix(float* stereo, int frames) override;
 
+    // How many frames FluidSynth has rendered since the start: passes played back from a
+    // recording add nothing. Read it under the mixer's lock while an audio thread runs.
+    std::uint64_t synthesizedFrames() const { return synthesized; }
+
 private:
     friend class SequencerPiece;
 
     void loadSoundfont(const SequencerSettings& settings);
     bool anySounding() const;
+    bool quietBesides(const SequencerPiece* piece) const;
+    SequencerPiece* soleCapture();
+    void synthesize(float* stereo, int frames);
     void silence();
 
     Mixer& mixer;
@@ -67,6 +77,7 @@ private:
     std::filesystem::path loadedSoundfont;
     std::vector<SequencerPiece*> pieces;
     std::function<void()> onPieceEnded;
+    std::uint64_t synthesized = 0;
     std::array<float, 1024> left{};
     std::array<float, 1024> right{};
 };

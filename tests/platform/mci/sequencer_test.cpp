@@ -193,6 +193,146 @@ TEST_F(MciSequencerTest, TheLastPositionGivenWinsEvenBeforeARender)
     expectStoppedWithinOneBufferOfTheEnd(renderUntilStopped());
 }
 
+// A looping piece is synthesized once: later passes from the beginning are played back
+// from a recording of the first, and sound as the synthesizer would have made them.
+class MciSequencerPlaybackTest : public MciSequencerTest {
+protected:
+    void SetUp() override
+    {
+        MciSequencerTest::SetUp();
+        temp.makeFile("my game/Midi/Four.mid", miditest::pianoPiece(8)); // 4000 ms
+        ASSERT_EQ(mci.send(openCommand("midi\\four.mid", "LOOP")), "");
+    }
+
+    std::uint64_t synthesized() { return mci.sequencer()->synthesizedFrames(); }
+
+    // Renders `buffers` buffers and returns every sample of them.
+    std::vector<float> renderSamples(int buffers)
+    {
+        std::vector<float> samples;
+        for (int i = 0; i < buffers; ++i) {
+            renderBuffer();
+            samples.insert(samples.end(), buffer.begin(), buffer.end());
+        }
+        return samples;
+    }
+
+    // Plays LOOP from 0 and renders until it reads stopped; returns the pass's samples.
+    std::vector<float> playPass()
+    {
+        EXPECT_EQ(mci.send("play LOOP from 0"), "");
+        std::vector<float> samples;
+        for (int i = 0; i < 400 && mci.send("status LOOP mode") == "playing"; ++i) {
+            const std::vector<float> more = renderSamples(1);
+            samples.insert(samples.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(mci.send("status LOOP mode"), "stopped");
+        return samples;
+    }
+
+    static float largestDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        EXPECT_EQ(a.size(), b.size());
+        float largest = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            largest = std::max(largest, std::abs(a[i] - b[i]));
+        return largest;
+    }
+
+    // What 16-bit samples can differ by.
+    static constexpr float quantum = 2.0f / 32767.0f;
+};
+
+TEST_F(MciSequencerPlaybackTest, APassAfterTheNotesDiedAwayIsPlayedBackUnchanged)
+{
+    const std::vector<float> first = playPass();
+    renderSamples(200); // every note and FluidSynth's player done
+    const std::uint64_t before = synthesized();
+    const int endingsBefore = endings;
+    const std::vector<float> second = playPass();
+    EXPECT_EQ(synthesized(), before) << "nothing synthesized for the second pass";
+    EXPECT_EQ(endings, endingsBefore + 1) << "its end announced once";
+    EXPECT_LE(largestDifference(first, second), quantum);
+    if (!mci.sequencer()->soundfont().empty()) {
+        EXPECT_GT(*std::max_element(second.begin(), second.end()), audible);
+    }
+}
+
+// The music poll restarts a piece as soon as it ends, while its last notes still ring.
+// The third pass, all of it played back, sounds like the second, under which the first
+// pass's tail was synthesized; from then on nothing is synthesized.
+TEST_F(MciSequencerPlaybackTest, PassesRestartedAtTheirEndSoundAlike)
+{
+    playPass();
+    const std::vector<float> second = playPass();
+    const std::vector<float> third = playPass();
+    const std::uint64_t before = synthesized();
+    const std::vector<float> fourth = playPass();
+    EXPECT_EQ(synthesized(), before);
+    EXPECT_LE(largestDifference(second, third), quantum);
+    EXPECT_LE(largestDifference(third, fourth), quantum);
+}
+
+TEST_F(MciSequencerPlaybackTest, StopInAPlayedBackPassIsSilentAtOnceAndPlayGoesOnFromThere)
+{
+    const std::vector<float> first = playPass();
+    renderSamples(200);
+    ASSERT_EQ(mci.send("play LOOP from 0"), "");
+    std::vector<float> again = renderSamples(20);
+    ASSERT_EQ(mci.send("stop LOOP"), "");
+    EXPECT_EQ(mci.send("status LOOP mode"), "stopped");
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(renderBuffer(), 0.0f) << "buffer " << i << " after the stop";
+    ASSERT_EQ(mci.send("play LOOP"), "");
+    for (int i = 0; i < 400 && mci.send("status LOOP mode") == "playing"; ++i) {
+        const std::vector<float> more = renderSamples(1);
+        again.insert(again.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(mci.send("status LOOP mode"), "stopped");
+    EXPECT_LE(largestDifference(first, again), quantum) << "the pause not counted";
+}
+
+// Only a whole pass from the beginning, with nothing else sounding, is recorded; after any
+// other, the next pass from the beginning is synthesized again.
+TEST_F(MciSequencerPlaybackTest, APassInterruptedOrSharedIsNotRecorded)
+{
+    const std::vector<std::pair<const char*, std::vector<std::string>>> interruptions = {
+        {"stopped", {"stop LOOP"}},
+        {"stopped and resumed", {"stop LOOP", "play LOOP"}},
+        {"moved", {"play LOOP from 2000"}},
+        {"another piece", {"play MIDI1 from 0"}},
+    };
+    for (const auto& [name, commands] : interruptions) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mci.send("close LOOP"), "");
+        ASSERT_EQ(mci.send(openCommand("midi\\four.mid", "LOOP")), "");
+        ASSERT_EQ(mci.send("play LOOP from 0"), "");
+        renderSamples(20);
+        for (const std::string& command : commands)
+            ASSERT_EQ(mci.send(command), "");
+        renderSamples(400);
+        EXPECT_EQ(mci.send("stop MIDI1"), "");
+        const std::uint64_t before = synthesized();
+        playPass();
+        EXPECT_GT(synthesized(), before) << "the pass synthesized again";
+    }
+}
+
+// A position other than the beginning is always synthesized, recording or not.
+TEST_F(MciSequencerPlaybackTest, APassFromAPositionIsSynthesized)
+{
+    playPass();
+    renderSamples(200);
+    const std::uint64_t before = synthesized();
+    ASSERT_EQ(mci.send("play LOOP from 2000"), "");
+    int frames = 0;
+    for (; frames < 8 * pieceFrames && mci.send("status LOOP mode") == "playing"; frames += bufferFrames)
+        renderBuffer();
+    EXPECT_GE(frames, 2 * pieceFrames - bufferFrames);
+    EXPECT_LE(frames, 2 * pieceFrames + bufferFrames);
+    EXPECT_GE(synthesized(), before + std::uint64_t(frames));
+}
+
 // Without a soundfont the music is silent, yet opens succeed and the piece keeps time.
 class MciSequencerWithoutSoundfontTest : public mcitest::MciFixture {
 protected:
