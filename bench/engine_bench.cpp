@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/cp932.h"
@@ -335,20 +338,24 @@ void BM_GalleryPage16_Painted(benchmark::State& state)
 BENCHMARK(BM_GalleryPage16_Painted)->Unit(benchmark::kMillisecond);
 
 // A scenario of identical pages, each a cut-in of a 640 x 480 picture (".c 1", which
-// also rewrites the picture-seen record) and three text lines; the game is started, so
-// each click reads one such page.
+// also rewrites the picture-seen record), the commands given, and three text lines; the
+// game is started, so each click reads one such page. `demoFiles` are copied from the demo
+// game into the folder first (the demo's name, then the name in the folder).
 struct PicturePages {
     QTemporaryDir folder;
     std::unique_ptr<GameWindow> game;
 
-    PicturePages()
+    explicit PicturePages(const std::string& commands = "",
+                          const std::vector<std::pair<QString, QString>>& demoFiles = {})
     {
         QDir(folder.path()).mkpath("data");
         writePicture(folder.filePath("data/001.jpg"), 640, 480, 1);
+        for (const auto& [from, to] : demoFiles)
+            copyFromDemo(from, to);
         std::string script;
         for (int page = 0; page < 1000; ++page) {
-            script += ".c 1\r\n" + storyLine(page) + "\r\n" + storyLine(page + 1) + "\r\n" +
-                      storyLine(page + 2) + "\r\n.\r\n";
+            script += ".c 1\r\n" + commands + storyLine(page) + "\r\n" + storyLine(page + 1)
+                      + "\r\n" + storyLine(page + 2) + "\r\n.\r\n";
         }
         writeFile(folder.filePath("datafile"), script);
         writeFile(folder.filePath("cgmode.dat"), cgRecords(6, false));
@@ -358,6 +365,15 @@ struct PicturePages {
         w.show();
         w.NewGame_Click();
         GameWindow::paint();
+    }
+
+    void copyFromDemo(const QString& from, const QString& to)
+    {
+        QDir(folder.path()).mkpath(QFileInfo(folder.filePath(to)).path());
+        if (!QFile::copy(QStringLiteral(VNPLAYER_SOURCE_DIR "/demo/") + from, folder.filePath(to))) {
+            std::fprintf(stderr, "engine benchmark: cannot copy the demo's %s\n", qPrintable(from));
+            std::abort();
+        }
     }
 
     // One click; at the end of the file the scenario goes back to its top, untimed.
@@ -390,5 +406,16 @@ void BM_ClickToPageWithPicture_Painted(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClickToPageWithPicture_Painted)->Unit(benchmark::kMillisecond);
+
+// The demo's first story page: a picture, its music and a sound, with the demo's own
+// MIDI and wave files. No sound device is open, so this is the work of the GUI thread.
+void BM_ClickToPageWithPictureMusicAndSound(benchmark::State& state)
+{
+    PicturePages pages(".x midi\\01.mid\r\n.n se\\chime.wav\r\n",
+                       {{"midi/01.MID", "midi/01.mid"}, {"se/Chime.wav", "se/chime.wav"}});
+    for (auto _ : state)
+        pages.click(state);
+}
+BENCHMARK(BM_ClickToPageWithPictureMusicAndSound)->Unit(benchmark::kMillisecond);
 
 } // namespace

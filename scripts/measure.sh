@@ -371,10 +371,10 @@ def process_row(figure, key, digits=1, target="", limit=None, sets_judged=None):
     rows.append((figure, cells, target, text))
 
 
-def idle_threads(name):
+def busiest_threads(name, window):
     shares = {}
     for key, found in values.get(name, {}).items():
-        if key.startswith("idle_thread:"):
+        if key.startswith(window + "_thread:"):
             shares[key.split(":", 1)[1]] = statistics.median(found)
     top = sorted(shares.items(), key=lambda item: -item[1])[:3]
     return ", ".join(f"{thread} {share:.2f}" for thread, share in top if share > 0) or "–"
@@ -385,15 +385,22 @@ process_row("start-up to the window mapped (ms)", "startup_mapped_ms", 0)
 process_row("start-up to the start picture drawn (ms)", "startup_picture_ms", 0, "< 150 ms", 150)
 process_row("— CPU time of the player up to then, all threads (ms)", "startup_cpu_ms", 0)
 process_row("start to the title menu, after the opening (s)", "title_menu_s", 2)
-process_row("idle on the title with the music looping, stat ticks (% of one core)",
+process_row("idle on the title, the music's first pass, stat ticks (% of one core)",
             "idle_cpu_pct", 2,
             "≤ 1.5 %", 1.5000001)
 process_row("— the same from the scheduler's exact count, schedstat (%)", "idle_cpu_sched_pct", 2,
             "≤ 1.5 %", 1.5000001)
-rows.append(("— of which the busiest threads, schedstat (%)", [idle_threads(s) for s in sets],
-             "", ""))
-process_row("peak RSS, VmHWM, after 10 s of music (MiB)", "peak_rss_mib", 1)
-process_row("steady RSS, VmRSS, after 10 s of music (MiB)", "steady_rss_mib", 1,
+rows.append(("— of which the busiest threads, schedstat (%)",
+             [busiest_threads(s, "idle") for s in sets], "", ""))
+process_row("idle on the title once the music has looped, stat ticks (%)",
+            "looped_cpu_pct", 2,
+            "≤ 1.5 %", 1.5000001)
+process_row("— the same from the scheduler's exact count, schedstat (%)", "looped_cpu_sched_pct", 2,
+            "≤ 1.5 %", 1.5000001)
+rows.append(("— of which the busiest threads, schedstat (%)",
+             [busiest_threads(s, "looped") for s in sets], "", ""))
+process_row("peak RSS, VmHWM, after 40 s of music (MiB)", "peak_rss_mib", 1)
+process_row("steady RSS, VmRSS, after 40 s of music (MiB)", "steady_rss_mib", 1,
             "< 120 MB with fluid-soundfont-gm", 120e6 / 2**20, fluid_sets)
 process_row("click to page: picture, music and sound (.c .x .n) (ms)", "click_picture_ms", 1,
             "< 10 ms", 10)
@@ -592,6 +599,37 @@ soundfont_in_use() {
 
 # ---- one set of runs, inside the virtual X server ----
 
+# The player's CPU use over ten seconds, as a percentage of one core: from the clock ticks
+# of stat (KEY_cpu_pct) and from the scheduler's exact count, for the whole process
+# (KEY_cpu_sched_pct) and for each thread, summed by name (KEY_thread:NAME). Runs inside
+# one_run, whose record, set, work and results it uses.
+idle_window() {
+    local pid=$1 key=$2
+    local ticks_a ticks_b time_a time_b hz seconds
+    hz=$(getconf CLK_TCK)
+    thread_ns "$pid" >"$work/threads-a"
+    ticks_a=$(cpu_ticks "$pid")
+    time_a=$(now_ns)
+    sleep 10
+    ticks_b=$(cpu_ticks "$pid")
+    time_b=$(now_ns)
+    thread_ns "$pid" >"$work/threads-b"
+    seconds=$(awk -v a="$time_a" -v b="$time_b" 'BEGIN { print (b - a) / 1e9 }')
+    record "${key}_cpu_pct" "$(awk -v t=$((ticks_b - ticks_a)) -v hz="$hz" -v s="$seconds" \
+        'BEGIN { print 100 * t / hz / s }')"
+    awk -v s="$seconds" -v set="$set" -v key="$key" '
+        NR == FNR { before[$2] += $1; next }
+        { after[$2] += $1 }
+        END {
+            for (n in after) {
+                share = 100 * (after[n] - before[n]) / 1e9 / s
+                total += share
+                printf "%s %s_thread:%s %g\n", set, key, n, share
+            }
+            printf "%s %s_cpu_sched_pct %g\n", set, key, total
+        }' "$work/threads-a" "$work/threads-b" >>"$results"
+}
+
 # One run of the player: every figure is appended to the results file as "SET KEY VALUE".
 one_run() {
     local work=$1 set=$2 run=$3
@@ -643,33 +681,14 @@ one_run() {
     fi
     record title_menu_s "$(awk -v a="$title" -v b="$t0" 'BEGIN { print (a - b) / 1e9 }')"
 
-    # Idle: ten seconds on the title with the music looping, after a second to settle.
+    # Idle: ten seconds on the title while the music plays its first pass, after a second
+    # to settle; then ten seconds once it has looped. The demo's title piece lasts 29 s and
+    # its last notes ring for about two more, so 40 s after the title appeared every pass
+    # is played back from the recording of the first.
     sleep 1
-    local ticks_a ticks_b time_a time_b hz
-    hz=$(getconf CLK_TCK)
-    thread_ns "$pid" >"$work/threads-a"
-    ticks_a=$(cpu_ticks "$pid")
-    time_a=$(now_ns)
-    sleep 10
-    ticks_b=$(cpu_ticks "$pid")
-    time_b=$(now_ns)
-    thread_ns "$pid" >"$work/threads-b"
-    local seconds
-    seconds=$(awk -v a="$time_a" -v b="$time_b" 'BEGIN { print (b - a) / 1e9 }')
-    record idle_cpu_pct "$(awk -v t=$((ticks_b - ticks_a)) -v hz="$hz" -v s="$seconds" \
-        'BEGIN { print 100 * t / hz / s }')"
-    # The same from the scheduler's count, whole process and each thread (summed by name).
-    awk -v s="$seconds" -v set="$set" '
-        NR == FNR { before[$2] += $1; next }
-        { after[$2] += $1 }
-        END {
-            for (n in after) {
-                share = 100 * (after[n] - before[n]) / 1e9 / s
-                total += share
-                printf "%s idle_thread:%s %g\n", set, n, share
-            }
-            printf "%s idle_cpu_sched_pct %g\n", set, total
-        }' "$work/threads-a" "$work/threads-b" >>"$results"
+    idle_window "$pid" idle
+    sleep $((40 - 1 - 10))
+    idle_window "$pid" looped
     record peak_rss_mib "$(awk -v k="$(status_kb "$pid" VmHWM)" 'BEGIN { print k / 1024 }')"
     record steady_rss_mib "$(awk -v k="$(status_kb "$pid" VmRSS)" 'BEGIN { print k / 1024 }')"
 

@@ -23,7 +23,7 @@ constexpr int clientHeight = 601;
 
 MainWindow::MainWindow(WindowServices services)
     : services(std::move(services)), mciService(this->services.folder, soundMixer),
-      wave(soundMixer),
+      wave(soundMixer, this->services.openSoundDevice),
       readOnCursor(platform::ui::designCursor("cursor_readon.ico")),
       choiceCursor(platform::ui::designCursor("cursor_choice.ico"))
 {

@@ -26,7 +26,8 @@ struct WindowServices {
     // Tests drive the timers by calling their tick handlers; the window's timers then never
     // tick by themselves.
     bool manualClock = false;
-    // The player opens the sound device; tests render the mixer by hand instead.
+    // The player opens the sound device, and converts wave sounds on a worker thread; tests
+    // render the mixer by hand instead, and convert on the spot.
     bool openSoundDevice = false;
     // The player flushes its record files to the disk on a worker thread, so that no page
     // waits for the disk; tests read the files back at once and write them directly.

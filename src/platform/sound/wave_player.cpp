@@ -8,16 +8,42 @@
 
 namespace platform {
 
-namespace {
-
-// SDL_LoadWAV's buffer, freed on every way out.
-struct LoadedWave {
+struct WavePlayer::LoadedWave {
     SDL_AudioSpec format{};
     Uint8* data = nullptr;
     Uint32 length = 0;
 
+    LoadedWave() = default;
+    LoadedWave(const LoadedWave&) = delete;
+    LoadedWave& operator=(const LoadedWave&) = delete;
     ~LoadedWave() { SDL_FreeWAV(data); }
 };
+
+namespace {
+
+using LoadedWave = WavePlayer::LoadedWave;
+
+// Reads a wave file SDL can decode into one the mixer can take; null when the file is
+// missing, not a wave file, empty, too long, or of a format SDL cannot convert.
+std::unique_ptr<LoadedWave> loadWave(const std::filesystem::path& file)
+{
+    // ADPCM files end on a whole block; their "fact" chunk tells how many frames of it
+    // are sound. By default SDL ignores it and the padding would play as well.
+    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+    SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
+    if (!stream)
+        return nullptr;
+    auto wave = std::make_unique<LoadedWave>();
+    if (!SDL_LoadWAV_RW(stream, 1, &wave->format, &wave->data, &wave->length))
+        return nullptr;
+    if (wave->length == 0 || wave->length > Uint32(INT32_MAX / 16))
+        return nullptr;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, wave->format.format, wave->format.channels, wave->format.freq,
+                          AUDIO_F32SYS, Mixer::channels, Mixer::sampleRate) < 0)
+        return nullptr;
+    return wave;
+}
 
 // The whole file in one conversion: SDL_AudioStream would drop the last few hundred
 // frames when it resamples, a single SDL_ConvertAudio pass keeps every one.
@@ -43,23 +69,8 @@ std::vector<float> convertToMixFormat(const LoadedWave& wave)
 
 } // namespace
 
-std::vector<float> decodeWaveFile(const std::filesystem::path& file)
-{
-    // ADPCM files end on a whole block; their "fact" chunk tells how many frames of it
-    // are sound. By default SDL ignores it and the padding would play as well.
-    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
-    SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
-    if (!stream)
-        return {};
-    LoadedWave wave;
-    if (!SDL_LoadWAV_RW(stream, 1, &wave.format, &wave.data, &wave.length))
-        return {};
-    if (wave.length == 0 || wave.length > Uint32(INT32_MAX / 16))
-        return {};
-    return convertToMixFormat(wave);
-}
-
-WavePlayer::WavePlayer(Mixer& mixer) : mixer(mixer)
+WavePlayer::WavePlayer(Mixer& mixer, bool convertInBackground)
+    : mixer(mixer), convertInBackground(convertInBackground)
 {
     mixer.addSource(this);
 }
@@ -67,6 +78,13 @@ WavePlayer::WavePlayer(Mixer& mixer) : mixer(mixer)
 WavePlayer::~WavePlayer()
 {
     mixer.removeSource(this);
+    {
+        std::lock_guard guard(queueMutex);
+        quitting = true;
+    }
+    queueChanged.notify_one();
+    if (worker.joinable())
+        worker.join();
 }
 
 bool WavePlayer::playOnce(const std::filesystem::path& file)
@@ -81,11 +99,29 @@ bool WavePlayer::playLooped(const std::filesystem::path& file)
 
 bool WavePlayer::start(const std::filesystem::path& file, bool loop)
 {
-    std::vector<float> next = decodeWaveFile(file);
-    const bool decoded = !next.empty();
-    // A sound that cannot be played still cuts off the one before, as a new call would.
-    swapIn(next, loop && decoded);
-    return decoded;
+    std::unique_ptr<LoadedWave> wave = loadWave(file);
+    std::vector<float> next;
+    if (wave && !convertInBackground) {
+        next = convertToMixFormat(*wave);
+        wave.reset();
+    }
+    if (!wave) {
+        const bool decoded = !next.empty();
+        // A sound that cannot be played still cuts off the one before, as a new call would.
+        swapIn(next, loop && decoded);
+        return decoded;
+    }
+    auto conversion = std::make_shared<Conversion>();
+    conversion->wave = std::move(wave);
+    swapIn(next, loop, conversion);
+    {
+        std::lock_guard guard(queueMutex);
+        queued = std::move(conversion);
+        if (!worker.joinable())
+            worker = std::thread([this] { convertQueued(); });
+    }
+    queueChanged.notify_one();
+    return true;
 }
 
 void WavePlayer::stop()
@@ -94,13 +130,17 @@ void WavePlayer::stop()
     swapIn(none, false);
 }
 
-void WavePlayer::swapIn(std::vector<float>& next, bool loop)
+void WavePlayer::swapIn(std::vector<float>& next, bool loop, std::shared_ptr<Conversion> conversion)
 {
     std::lock_guard guard(mixer);
     samples.swap(next);
     position = 0;
     looping = loop;
-    active = !samples.empty();
+    // The conversion given is swapped in as well: the one it replaces goes out with the
+    // caller's `conversion`, outside the lock.
+    pending.swap(conversion);
+    pendingTaken = false;
+    active = !samples.empty() || pending;
 }
 
 bool WavePlayer::playing() const
@@ -111,12 +151,35 @@ bool WavePlayer::playing() const
 
 std::size_t WavePlayer::lengthFrames() const
 {
+    std::shared_ptr<Conversion> waiting;
+    {
+        std::lock_guard guard(mixer);
+        if (pending && !pendingTaken)
+            waiting = pending;
+    }
+    if (waiting)
+        waiting->done.wait(false);
     std::lock_guard guard(mixer);
+    if (pending && !pendingTaken)
+        return pending->converted.size() / Mixer::channels;
     return samples.size() / Mixer::channels;
+}
+
+void WavePlayer::takeConverted()
+{
+    if (!pending || pendingTaken || !pending->done.load(std::memory_order_acquire))
+        return;
+    samples.swap(pending->converted);
+    pendingTaken = true;
+    position = 0;
+    active = !samples.empty();
 }
 
 void WavePlayer::mix(float* stereo, int frames)
 {
+    takeConverted();
+    if (pending && !pendingTaken)
+        return; // still being converted: it starts with a later buffer
     const std::size_t total = samples.size() / Mixer::channels;
     std::size_t done = 0;
     while (active && done < std::size_t(frames)) {
@@ -131,6 +194,26 @@ void WavePlayer::mix(float* stereo, int frames)
             position = 0;
             active = looping;
         }
+    }
+}
+
+// The worker thread: converts the latest request, hands its samples over through `done`,
+// and waits for the next.
+void WavePlayer::convertQueued()
+{
+    std::unique_lock lock(queueMutex);
+    for (;;) {
+        queueChanged.wait(lock, [this] { return quitting || queued; });
+        if (quitting)
+            return;
+        std::shared_ptr<Conversion> job = std::move(queued);
+        lock.unlock();
+        job->converted = convertToMixFormat(*job->wave);
+        job->wave.reset();
+        job->done.store(true, std::memory_order_release);
+        job->done.notify_all();
+        job.reset();
+        lock.lock();
     }
 }
 

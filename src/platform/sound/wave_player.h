@@ -3,8 +3,13 @@
 #include "platform/sound/audio_source.h"
 #include "platform/sound/mixer.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -18,9 +23,15 @@ namespace platform {
 // Game-thread calls take the mixer's lock only to swap in the decoded sound, so decoding
 // never holds up the audio thread. The player registers itself with the mixer and must
 // be destroyed before it.
+//
+// With `convertInBackground`, the file is read and checked on the calling thread, so the
+// answer is the same, but its conversion to the mixer's format (the resampling, a few
+// milliseconds for a short sound) runs on a worker thread; the sound starts with the first
+// buffer mixed after it is ready. The player uses this, so that a page with a sound is not
+// held up; tests, which pull the mixer by hand, convert at once.
 class WavePlayer : public AudioSource {
 public:
-    explicit WavePlayer(Mixer& mixer);
+    explicit WavePlayer(Mixer& mixer, bool convertInBackground = false);
     ~WavePlayer() override;
     WavePlayer(const WavePlayer&) = delete;
     WavePlayer& operator=(const WavePlayer&) = delete;
@@ -30,28 +41,52 @@ public:
     void stop();
 
     // True while a sound is sounding: a looped one until stopped, a single one until its
-    // last frame has been mixed.
+    // last frame has been mixed. A sound still being converted counts as sounding.
     bool playing() const;
     // The decoded length, in output frames, of the sound last started (0 when none).
+    // Waits for a conversion still running.
     std::size_t lengthFrames() const;
 
     void mix(float* stereo, int frames) override;
 
+    // A wave file read and checked, before its conversion.
+    struct LoadedWave;
+
 private:
+    // One conversion handed to the worker. `done` turns true once `converted` is filled.
+    struct Conversion {
+        std::unique_ptr<LoadedWave> wave;
+        std::vector<float> converted;
+        std::atomic<bool> done{false};
+    };
+
     bool start(const std::filesystem::path& file, bool loop);
     // Puts `next` in place of the current sound; the old samples are freed by the caller,
     // outside the lock.
-    void swapIn(std::vector<float>& next, bool loop);
+    void swapIn(std::vector<float>& next, bool loop, std::shared_ptr<Conversion> conversion = {});
+    // Audio thread: takes the pending conversion's samples once they are ready.
+    void takeConverted();
+    void convertQueued();
 
     Mixer& mixer;
+    const bool convertInBackground;
     std::vector<float> samples; // interleaved stereo
     std::size_t position = 0;   // in frames
     bool looping = false;
     bool active = false;
-};
+    // Under the mixer's lock: the conversion whose samples are to play, and whether the
+    // audio thread has taken them yet. Kept after they are taken, so that the audio thread
+    // never frees it.
+    std::shared_ptr<Conversion> pending;
+    bool pendingTaken = false;
 
-// Decodes a whole wave file to interleaved float stereo at Mixer::sampleRate. Empty when
-// the file is missing or not a wave file SDL can decode.
-std::vector<float> decodeWaveFile(const std::filesystem::path& file);
+    // The worker, started at the first conversion in the background. Only the latest
+    // request matters: one queued and not yet begun is replaced by the next.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::shared_ptr<Conversion> queued;
+    bool quitting = false;
+    std::thread worker;
+};
 
 } // namespace platform

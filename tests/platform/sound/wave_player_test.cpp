@@ -164,4 +164,63 @@ TEST_F(WavePlayerTest, EightBitMonoKeepsItsLevelInBothChannels)
     EXPECT_NEAR(out[2000], 0.5f, 1e-3f);
 }
 
+// The player converts in the background: the answer comes at once, as converting on the
+// spot would give it, and the sound plays alike from the first buffer mixed after it is
+// ready. lengthFrames() waits for the conversion, which makes the order certain here.
+class WavePlayerInBackgroundTest : public WavePlayerTest {
+protected:
+    Mixer backgroundMixer;
+    WavePlayer background{backgroundMixer, true};
+
+    std::vector<float> renderBackground(int frames)
+    {
+        std::vector<float> stereo(std::size_t(2 * frames), 9.0f);
+        backgroundMixer.render(stereo.data(), frames);
+        return stereo;
+    }
+};
+
+TEST_F(WavePlayerInBackgroundTest, PlaysAsAConversionOnTheSpotDoes)
+{
+    const std::filesystem::path file = fixture("tone_ima_adpcm.wav");
+    ASSERT_TRUE(player.playOnce(file));
+    ASSERT_TRUE(background.playOnce(file));
+    EXPECT_TRUE(background.playing());
+    EXPECT_EQ(background.lengthFrames(), player.lengthFrames());
+    std::vector<float> expected(2 * 5000, 9.0f);
+    mixer.render(expected.data(), 5000);
+    EXPECT_EQ(renderBackground(5000), expected);
+    EXPECT_FALSE(background.playing());
+}
+
+TEST_F(WavePlayerInBackgroundTest, OnlyTheLatestRequestPlays)
+{
+    ASSERT_TRUE(background.playLooped(write("a.wav", wavetest::constantWave(5000, 8192))));
+    ASSERT_TRUE(background.playOnce(write("b.wav", wavetest::constantWave(1500, -16384))));
+    EXPECT_EQ(background.lengthFrames(), 1500u);
+    const std::vector<float> out = renderBackground(2048);
+    EXPECT_FLOAT_EQ(out[0], -0.5f);
+    EXPECT_FLOAT_EQ(out[2 * 1499], -0.5f);
+    EXPECT_FLOAT_EQ(out[2 * 1500], 0.0f) << "the looped sound never comes";
+
+    ASSERT_TRUE(background.playLooped(write("c.wav", wavetest::constantWave(5000, 8192))));
+    background.stop();
+    EXPECT_FALSE(background.playing());
+    EXPECT_EQ(background.lengthFrames(), 0u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(renderBackground(1024), std::vector<float>(2048, 0.0f)) << "buffer " << i;
+}
+
+TEST_F(WavePlayerInBackgroundTest, AFileThatCannotBePlayedIsRefusedAtOnce)
+{
+    for (const std::string& bytes : {std::string("This is not a wave file."),
+                                     wavetest::constantWave(1000, 100).substr(0, 30)}) {
+        ASSERT_TRUE(background.playLooped(write("a.wav", wavetest::constantWave(5000, 8192))));
+        EXPECT_FALSE(background.playOnce(write("bad.wav", bytes)));
+        EXPECT_FALSE(background.playing());
+        EXPECT_EQ(renderBackground(256), std::vector<float>(512, 0.0f)) << "the old sound was cut off";
+    }
+    EXPECT_FALSE(background.playOnce(temp.at("missing.wav")));
+}
+
 } // namespace
