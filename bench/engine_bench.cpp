@@ -106,9 +106,11 @@ struct GameWindow {
     SilentHost host;
     std::unique_ptr<MainWindow> window;
 
-    explicit GameWindow(const QString& folder)
+    // With `soundDevice`, the window opens the sound device (SDL's dummy driver when there
+    // is no sound card) and converts its wave sounds in the background, as the player does.
+    explicit GameWindow(const QString& folder, bool soundDevice = false)
         : window(std::make_unique<MainWindow>(
-              WindowServices{host, platform::GameFolder(folder.toStdString()), true, false,
+              WindowServices{host, platform::GameFolder(folder.toStdString()), true, soundDevice,
                              true}))
     {
     }
@@ -346,7 +348,8 @@ struct PicturePages {
     std::unique_ptr<GameWindow> game;
 
     explicit PicturePages(const std::string& commands = "",
-                          const std::vector<std::pair<QString, QString>>& demoFiles = {})
+                          const std::vector<std::pair<QString, QString>>& demoFiles = {},
+                          bool soundDevice = false)
     {
         QDir(folder.path()).mkpath("data");
         writePicture(folder.filePath("data/001.jpg"), 640, 480, 1);
@@ -359,11 +362,15 @@ struct PicturePages {
         }
         writeFile(folder.filePath("datafile"), script);
         writeFile(folder.filePath("cgmode.dat"), cgRecords(6, false));
-        game = std::make_unique<GameWindow>(folder.path());
+        game = std::make_unique<GameWindow>(folder.path(), soundDevice);
         MainWindow& w = **game;
         w.ReadCGRecords();
         w.show();
         w.NewGame_Click();
+        // Music and sound effects on, as the demo's settings have them: otherwise ".x" and
+        // ".n" would end the click.
+        w.state.bgmSetting = 1;
+        w.state.seSetting = 1;
         GameWindow::paint();
     }
 
@@ -408,11 +415,12 @@ void BM_ClickToPageWithPicture_Painted(benchmark::State& state)
 BENCHMARK(BM_ClickToPageWithPicture_Painted)->Unit(benchmark::kMillisecond);
 
 // The demo's first story page: a picture, its music and a sound, with the demo's own
-// MIDI and wave files. No sound device is open, so this is the work of the GUI thread.
+// MIDI and wave files, and the sound device open as in the player (the music plays on the
+// audio thread meanwhile).
 void BM_ClickToPageWithPictureMusicAndSound(benchmark::State& state)
 {
     PicturePages pages(".x midi\\01.mid\r\n.n se\\chime.wav\r\n",
-                       {{"midi/01.MID", "midi/01.mid"}, {"se/Chime.wav", "se/chime.wav"}});
+                       {{"midi/01.MID", "midi/01.mid"}, {"se/Chime.wav", "se/chime.wav"}}, true);
     for (auto _ : state)
         pages.click(state);
 }

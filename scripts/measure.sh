@@ -473,6 +473,9 @@ if os.path.exists(bench_path):
     bench("— CPU time of it (ms)", ms("BM_ClickToPageWithPicture", "cpu_time"), 2)
     painted = ms("BM_ClickToPageWithPicture_Painted")
     bench("— and painted, wall (ms)", painted, 2, "< 10 ms", verdict(painted, 10))
+    full = ms("BM_ClickToPageWithPictureMusicAndSound")
+    bench("click to the demo's picture, music and sound page, wall (ms)", full, 2, "< 10 ms",
+          verdict(full, 10))
     gap = counter("BM_MidiLoopGap", "gap_ms")
     bench("silence at the music's loop point (ms)", gap, 1, "< 30 ms", verdict(gap, 30))
     bench("— the poll's delay after the piece's end (ms)",
@@ -837,7 +840,8 @@ if [ -n "$with_bench" ]; then
     wanted='JumpToLastLabel|LoadAtLastSavePoint|LoadSlot|TransitionFrame|GalleryPage'
     wanted+='|ClickToPage|MidiLoopGap|ReadOnThroughput|OpenAndIndex|DecodeCp932|Resolve'
     wanted+='|RecordWrite'
-    QT_QPA_PLATFORM=offscreen "$build/bench/vnplayer_bench" --benchmark_filter="$wanted" \
+    QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$build/bench/vnplayer_bench" \
+        --benchmark_filter="$wanted" \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null 2>&1 \
         || say "the micro-benchmarks failed"
