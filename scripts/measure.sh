@@ -385,20 +385,13 @@ process_row("start-up to the window mapped (ms)", "startup_mapped_ms", 0)
 process_row("start-up to the start picture drawn (ms)", "startup_picture_ms", 0, "< 150 ms", 150)
 process_row("— CPU time of the player up to then, all threads (ms)", "startup_cpu_ms", 0)
 process_row("start to the title menu, after the opening (s)", "title_menu_s", 2)
-process_row("idle on the title, the music's first pass, stat ticks (% of one core)",
-            "idle_cpu_pct", 2,
-            "≤ 1.5 %", 1.5000001)
-process_row("— the same from the scheduler's exact count, schedstat (%)", "idle_cpu_sched_pct", 2,
-            "≤ 1.5 %", 1.5000001)
-rows.append(("— of which the busiest threads, schedstat (%)",
-             [busiest_threads(s, "idle") for s in sets], "", ""))
-process_row("idle on the title once the music has looped, stat ticks (%)",
-            "looped_cpu_pct", 2,
-            "≤ 1.5 %", 1.5000001)
-process_row("— the same from the scheduler's exact count, schedstat (%)", "looped_cpu_sched_pct", 2,
-            "≤ 1.5 %", 1.5000001)
-rows.append(("— of which the busiest threads, schedstat (%)",
-             [busiest_threads(s, "looped") for s in sets], "", ""))
+for window, when in (("idle", "the music's first pass"), ("looped", "once the music has looped")):
+    process_row(f"idle on the title, {when}, stat ticks (% of one core)", f"{window}_cpu_pct", 2,
+                "≤ 1.5 %", 1.5000001)
+    process_row("— the same from the scheduler's exact count, schedstat (%)",
+                f"{window}_cpu_sched_pct", 2, "≤ 1.5 %", 1.5000001)
+    rows.append(("— of which the busiest threads, schedstat (%)",
+                 [busiest_threads(s, window) for s in sets], "", ""))
 process_row("peak RSS, VmHWM, after 40 s of music (MiB)", "peak_rss_mib", 1)
 process_row("steady RSS, VmRSS, after 40 s of music (MiB)", "steady_rss_mib", 1,
             "< 120 MB with fluid-soundfont-gm", 120e6 / 2**20, fluid_sets)
