@@ -136,7 +136,8 @@ void SequencerPiece::playBack()
 {
     // A live pass cut in its middle is silenced, as a stop would; one past its last tick
     // is left to ring out under the new pass, as it would under a synthesized restart.
-    if (sounding() && !reachedEnd()) {
+    // (While a pass is played back, the player is past its end or stopped.)
+    if (!playingBack && sounding() && !reachedEnd()) {
         fluid_player_stop(player);
         engine->silence();
     }
