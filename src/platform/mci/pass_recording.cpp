@@ -19,7 +19,7 @@ bool PassRecording::start(std::size_t expectedFrames)
     clear();
     // The end is found at the render after the last tick, and the length read from the
     // file may be off by a tempo's rounding: a second of room covers both.
-    const std::size_t room = expectedFrames + 44100;
+    const std::size_t room = expectedFrames + Mixer::sampleRate;
     if (room > maxBodyFrames)
         return false;
     bodyRoom = room;

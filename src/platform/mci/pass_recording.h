@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sound/mixer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,7 +21,7 @@ public:
     // About 95 s of stereo; a longer piece is synthesized at every pass.
     static constexpr std::size_t maxBodyFrames = 16 * 1024 * 1024 / (2 * sizeof(std::int16_t));
     // FluidSynth lets a finished player run on for about two seconds.
-    static constexpr std::size_t maxTailFrames = 4 * 44100;
+    static constexpr std::size_t maxTailFrames = 4 * Mixer::sampleRate;
 
     enum class Phase { Empty, Body, Tail, Complete };
 
