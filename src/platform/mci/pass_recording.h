@@ -41,6 +41,7 @@ public:
     void clear();
 
     Phase phase() const { return state; }
+    bool capturing() const { return state == Phase::Body || state == Phase::Tail; }
     bool hasBody() const { return state == Phase::Tail || state == Phase::Complete; }
     bool hasTail() const { return state == Phase::Complete && !tail.empty(); }
     std::size_t bodyFrames() const { return body.size() / 2; }

@@ -46,7 +46,6 @@ public:
     // reached its end.
     bool afterRender();
     bool sounding() const;
-    bool capturing() const;
     PassRecording& passRecording() { return recording; }
     // The engine is going away first: let go of the player and never touch it again.
     void detach();
@@ -233,12 +232,6 @@ bool SequencerPiece::sounding() const
     return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
 }
 
-bool SequencerPiece::capturing() const
-{
-    return recording.phase() == PassRecording::Phase::Body
-        || recording.phase() == PassRecording::Phase::Tail;
-}
-
 bool SequencerPiece::mixRecorded(float* stereo, int frames)
 {
     const bool passPlayingBack = playingBack && state == State::Playing;
@@ -364,7 +357,7 @@ SequencerPiece* Sequencer::soleCapture()
         pieces.begin(), pieces.end(), [](const SequencerPiece* piece) { return piece->sounding(); });
     SequencerPiece* found = nullptr;
     for (SequencerPiece* piece : pieces) {
-        if (!piece->capturing())
+        if (!piece->passRecording().capturing())
             continue;
         if (soundingCount == 1 && piece->sounding())
             found = piece;
