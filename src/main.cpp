@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     host.setDialogParent(&window);
     window.runHandler("Form_Load", [&window] { window.Form_Load(); });
     if (host.programEnded())
-        return 0;
+        return host.exitStatus();
     centreOnScreen(window);
     window.show();
     return app.exec();

@@ -1,9 +1,8 @@
 #include "shell/main_window.h"
 
-#include <QMetaObject>
-
 #include "platform/files/cp932.h"
 #include "platform/files/number_text.h"
+#include "platform/mci/mci_service.h"
 
 // MIDI music through the MCI command service under the alias MIDI1: the command strings,
 // the stop sequences, music started once or looping, and the music poll.
@@ -34,37 +33,23 @@ std::string quoted(const std::string& path)
     return "Open \"" + path + "\" alias MIDI1";
 }
 
+std::string mciSend(MainWindow& w, const std::string& command)
+{
+    return clipped(w.mci().send(command));
+}
+
 } // namespace
-
-// The sound device (or the silent stand-in that keeps time), and the poll woken each
-// time a piece ends. The end is reported on the audio thread; the poll runs on ours.
-void MainWindow::startSound()
-{
-    mciService.setOnPieceEnded([this] {
-        QMetaObject::invokeMethod(this, [this] {
-            runHandler("KeepBgmLooping", [this] { KeepBgmLooping(); });
-        }, Qt::QueuedConnection);
-    });
-    MMControl1.attach(mciService, soundMixer);
-    if (services.openSoundDevice)
-        soundOutput = std::make_unique<platform::AudioOutput>(soundMixer);
-}
-
-std::string MainWindow::mciSend(const std::string& command)
-{
-    return clipped(mciService.send(command));
-}
 
 // Sends one command; only a status query gives its reply back.
 std::string MainWindow::SendMciCommand(const std::string& command)
 {
-    const std::string reply = mciSend(command);
+    const std::string reply = mciSend(*this, command);
     return startsWithIgnoringCase(command, "status") ? reply : std::string();
 }
 
 void MainWindow::sendSharedMciCommand()
 {
-    state.mciReply = mciSend(state.mciCommand);
+    state.mciReply = mciSend(*this, state.mciCommand);
 }
 
 void MainWindow::StopMidi()
@@ -119,11 +104,12 @@ void MainWindow::PlayMidiLooped(const std::string& path)
         state.bgmLength = static_cast<double>(platform::parseInteger(
             length, 0, INT64_MAX, "the length of the music \"" + platform::displayGamePath(path) + "\""));
     } catch (const platform::ValueError&) {
-        if (scriptReading > 0)
+        if (scriptErrorStopArmed())
             throw;
         return;
     }
     SendMciCommand("Play MIDI1 from 0 notify");
+    pollTookOver = true;
 }
 
 void MainWindow::KeepBgmLooping()

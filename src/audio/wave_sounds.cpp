@@ -1,11 +1,32 @@
 #include "shell/main_window.h"
 
+#include "platform/sound/wave_player.h"
+
 // Sound effects and voices: one wave sound at a time, played once or in a loop; each new
 // sound cuts off the one before.
 
+namespace {
+
+// A wave file that is missing or does not decode plays nothing.
+void playWave(MainWindow& w, const std::string& name, bool loop)
+{
+    std::filesystem::path file;
+    try {
+        file = w.gameFolder().resolve("\\" + name);
+    } catch (const platform::GameError&) {
+        w.state.apiResult = 0;
+        return;
+    }
+    platform::WavePlayer& wave = w.wavePlayer();
+    const bool started = loop ? wave.playLooped(file) : wave.playOnce(file);
+    w.state.apiResult = started ? 1 : 0;
+}
+
+} // namespace
+
 void MainWindow::StopWave()
 {
-    wave.stop();
+    wavePlayer().stop();
     state.apiResult = 1;
 }
 
@@ -13,26 +34,12 @@ void MainWindow::SoundSE(const std::string& name)
 {
     state.seName = name;
     StopWave();
-    playWave(state.seName, false);
+    playWave(*this, state.seName, false);
 }
 
 void MainWindow::SoundSELoop(const std::string& name)
 {
     state.seName = name;
     StopWave();
-    playWave(state.seName, true);
-}
-
-// A wave file that is missing or does not decode plays nothing.
-void MainWindow::playWave(const std::string& name, bool loop)
-{
-    std::filesystem::path file;
-    try {
-        file = gameFolder().resolve("\\" + name);
-    } catch (const platform::GameError&) {
-        state.apiResult = 0;
-        return;
-    }
-    const bool started = loop ? wave.playLooped(file) : wave.playOnce(file);
-    state.apiResult = started ? 1 : 0;
+    playWave(*this, state.seName, true);
 }

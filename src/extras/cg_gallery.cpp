@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "extras/extras.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/picture_file.h"
 #include "platform/ui/raster.h"
@@ -13,6 +14,11 @@ constexpr int pageSize = 16;
 constexpr int cellWidth = 160;
 constexpr int cellHeight = 120;
 constexpr std::string_view placeholderThumbnail = "\\data\\smallsize\\nothing.jpg";
+
+void showPageCaption(MainWindow& w)
+{
+    w.ui.Label2->setCaption(QString::number(w.state.cgPageFirst) + QStringLiteral("枚目"));
+}
 
 } // namespace
 
@@ -55,9 +61,7 @@ std::string MainWindow::ThumbnailFileName(int n)
     return folder + std::to_string(n) + ".jpg";
 }
 
-// Whether picture n counts as seen; numbers past the records (a last page that runs beyond
-// 999) show the placeholder.
-bool MainWindow::cgShownAsSeen(long n) const
+bool cgShownAsSeen(const EngineState& state, long n)
 {
     return state.cgSeen.contains(n) && state.cgSeen[n];
 }
@@ -68,7 +72,7 @@ void MainWindow::DrawCGPage(bool clearFirst)
 {
     for (int i = 0; i < pageSize; ++i) {
         const long n = state.cgPageFirst + i;
-        const std::string file = cgShownAsSeen(n) ? ThumbnailFileName(static_cast<int>(n))
+        const std::string file = cgShownAsSeen(state, n) ? ThumbnailFileName(static_cast<int>(n))
                                                   : std::string(placeholderThumbnail);
         ui.CGPic[i]->setPicture(platform::ui::loadPicture(gameFolder(), file));
     }
@@ -81,17 +85,13 @@ void MainWindow::DrawCGPage(bool clearFirst)
     ui.Picture1->refresh();
 }
 
-void MainWindow::showPageCaption()
-{
-    ui.Label2->setCaption(QString::number(state.cgPageFirst) + QStringLiteral("枚目"));
-}
 
 void MainWindow::CGGo_Click()
 {
     if (state.cgViewing || state.cgPageFirst + pageSize > state.cgCount)
         return;
     state.cgPageFirst = static_cast<std::int16_t>(state.cgPageFirst + pageSize);
-    showPageCaption();
+    showPageCaption(*this);
     DrawCGPage(true);
 }
 
@@ -101,7 +101,7 @@ void MainWindow::CGBack_Click()
         return;
     if (state.cgPageFirst >= pageSize) {
         state.cgPageFirst = static_cast<std::int16_t>(state.cgPageFirst - pageSize);
-        showPageCaption();
+        showPageCaption(*this);
     }
     DrawCGPage(true);
 }

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "extras/extras.h"
 #include "extras/title_list.h"
 #include "platform/files/cp932.h"
 
@@ -16,7 +17,7 @@ void MainWindow::AnimeImage_Click()
         ui.Label1->setCaption(lockedMessage());
         return;
     }
-    if (!readExtrasList([this] {
+    if (!readExtrasList(*this, [this] {
             state.movieCount = readTitleList(gameFolder(), "\\animelist.dat", state.movieTitles);
         }))
         return;
@@ -27,13 +28,13 @@ void MainWindow::AnimeImage_Click()
     state.movieIndex = 1;
 }
 
-void MainWindow::showMovieTitle()
+void showMovieTitle(MainWindow& w)
 {
-    ui.Label1->setCaption(platform::decodeCp932(state.movieTitles[state.movieIndex]));
+    w.ui.Label1->setCaption(platform::decodeCp932(w.state.movieTitles[w.state.movieIndex]));
 }
 
-void MainWindow::playShownMovie()
+void playShownMovie(MainWindow& w)
 {
-    PlayMovieFile(gameFolder().root().string() + "\\avi\\" +
-                  state.movieTitles[state.movieIndex] + ".mpg");
+    w.PlayMovieFile(w.gameFolder().root().string() + "\\avi\\" +
+                    w.state.movieTitles[w.state.movieIndex] + ".mpg");
 }

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "extras/extras.h"
 #include "extras/title_list.h"
 #include "platform/files/cp932.h"
 
@@ -7,24 +8,32 @@
 // replay list. Each shared handler asks the screens in a fixed order: movie gallery, music
 // room, scene replay.
 
-QString MainWindow::lockedMessage()
+QString lockedMessage()
 {
     return QStringLiteral("ゲームをクリアーしてください。");
 }
 
-// A list file that cannot be used keeps its screen closed: the player is told which file
-// and what is wrong, and the title menu stays.
-bool MainWindow::readExtrasList(const std::function<void()>& read)
+bool readExtrasList(MainWindow& w, const std::function<void()>& read)
 {
     try {
         read();
         return true;
     } catch (const platform::GameError& error) {
-        host().messageBox(QString::fromUtf8(error.what()), QStringLiteral("コハクノモリアカデミー"),
-                          platform::MessageIcon::Exclamation);
+        w.host().messageBox(QString::fromUtf8(error.what()),
+                            QStringLiteral("コハクノモリアカデミー"),
+                            platform::MessageIcon::Exclamation);
         return false;
     }
 }
+
+namespace {
+
+void showMusicTitle(MainWindow& w)
+{
+    w.ui.Label1->setCaption(platform::decodeCp932(w.state.musicTitles[w.state.musicIndex]));
+}
+
+} // namespace
 
 void MainWindow::MusicImage_Click()
 {
@@ -36,7 +45,7 @@ void MainWindow::MusicImage_Click()
         ui.Label1->setCaption(lockedMessage());
         return;
     }
-    if (!readExtrasList([this] {
+    if (!readExtrasList(*this, [this] {
             state.musicCount = readTitleList(gameFolder(), "\\list.dat", state.musicTitles);
         }))
         return;
@@ -46,43 +55,38 @@ void MainWindow::MusicImage_Click()
     state.musicIndex = 1;
 }
 
-void MainWindow::showMusicTitle()
-{
-    ui.Label1->setCaption(platform::decodeCp932(state.musicTitles[state.musicIndex]));
-}
-
 void MainWindow::MusicBack_Click()
 {
     if (state.movieGalleryMode && state.movieIndex > 1 && state.movieIndex <= state.movieCount) {
         --state.movieIndex;
-        showMovieTitle();
+        showMovieTitle(*this);
     }
     if (state.musicRoomMode && state.musicIndex > 1 && state.musicIndex <= state.musicCount) {
         --state.musicIndex;
-        showMusicTitle();
+        showMusicTitle(*this);
     }
     if (state.sceneReplayMode)
-        previousScene();
+        previousScene(*this);
 }
 
 void MainWindow::MusicGo_Click()
 {
     if (state.movieGalleryMode && state.movieIndex < state.movieCount) {
         ++state.movieIndex;
-        showMovieTitle();
+        showMovieTitle(*this);
     }
     if (state.musicRoomMode && state.musicIndex < state.musicCount) {
         ++state.musicIndex;
-        showMusicTitle();
+        showMusicTitle(*this);
     }
     if (state.sceneReplayMode)
-        nextScene();
+        nextScene(*this);
 }
 
 void MainWindow::MusicPlay_Click()
 {
     if (state.movieGalleryMode)
-        playShownMovie();
+        playShownMovie(*this);
     if (state.musicRoomMode) {
         // Looping music is the last step of the click.
         StopMidi();
@@ -91,7 +95,7 @@ void MainWindow::MusicPlay_Click()
         return;
     }
     if (state.sceneReplayMode)
-        startReplay();
+        startReplay(*this);
 }
 
 void MainWindow::MusicStop_Click()

@@ -1,9 +1,48 @@
 #include "shell/main_window.h"
 
+#include "extras/extras.h"
 #include "platform/files/cp932.h"
 
 // Scene replay: the list of replayable scenes, stepped with the music-room arrows, and the
 // replay of scene k from the marker "h 2k-1" up to the marker "h 2k".
+
+namespace {
+
+std::string startMarker(const EngineState& state)
+{
+    return "h " + std::to_string(state.replayMarker);
+}
+
+void showSceneTitle(MainWindow& w)
+{
+    w.ui.Label1->setCaption(platform::decodeCp932(w.state.sceneTitles[w.state.replayIndex]));
+}
+
+// Whether the scenario holds the chosen scene's start marker. A replay without one would
+// leave the player on the loading picture with nothing to read and no way back, so it is
+// refused before anything changes: a box names the scene and the missing marker, and the
+// replay list stays. A scenario that cannot be opened counts as found, so that the start
+// reports it through the script's error stop as before.
+bool sceneStartFound(MainWindow& w)
+{
+    ScenarioFile scenario;
+    try {
+        scenario.open(w.gameFolder(), "datafile");
+    } catch (const platform::GameError&) {
+        return true;
+    }
+    if (scenario.seekAfterCommand(startMarker(w.state)))
+        return true;
+    w.host().messageBox(
+        QStringLiteral("The scene \"%1\" cannot be replayed: the scenario has no line \".%2\" "
+                       "where the scene begins.")
+            .arg(platform::decodeCp932(w.state.sceneTitles[w.state.replayIndex]),
+                 QString::fromStdString(startMarker(w.state))),
+        QStringLiteral("コハクノモリアカデミー"), platform::MessageIcon::Exclamation);
+    return false;
+}
+
+} // namespace
 
 void MainWindow::SceneImage_Click()
 {
@@ -22,40 +61,43 @@ void MainWindow::SceneImage_Click()
     state.replayIndex = 1;
 }
 
-void MainWindow::previousScene()
+void previousScene(MainWindow& w)
 {
+    EngineState& state = w.state;
     if (state.replayIndex > 1 && state.replayIndex <= state.sceneCount) {
         state.replayMarker = static_cast<std::uint8_t>(state.replayMarker - 2);
         state.replayIndex = static_cast<std::int16_t>(state.replayIndex - 1);
-        ui.Label1->setCaption(platform::decodeCp932(state.sceneTitles[state.replayIndex]));
+        showSceneTitle(w);
     }
 }
 
-void MainWindow::nextScene()
+void nextScene(MainWindow& w)
 {
+    EngineState& state = w.state;
     if (state.replayIndex < state.sceneCount) {
         state.replayMarker = static_cast<std::uint8_t>(state.replayMarker + 2);
         state.replayIndex = static_cast<std::int16_t>(state.replayIndex + 1);
-        ui.Label1->setCaption(platform::decodeCp932(state.sceneTitles[state.replayIndex]));
+        showSceneTitle(w);
     }
 }
 
 // Reads the scenario silently from the top to the scene's start marker and plays on from
 // there as in a game; the scene's end marker brings the title menu back.
-void MainWindow::startReplay()
+void startReplay(MainWindow& w)
 {
-    switchScreen(&EngineState::gameMode);
-    state.loadingGame = true;
-    state.sceneReplayMode = true;
-    showLoadingPicture();
-    StopAllSound();
-    show();
-    withScriptErrorStop([this] {
-        OpenScenario();
-        if (!scenario.seekAfterCommand("h " + std::to_string(state.replayMarker)))
+    if (!sceneStartFound(w))
+        return;
+    w.switchScreen(&EngineState::gameMode);
+    w.beginStory(MainWindow::StoryKind::Replay);
+    w.showLoadingPicture();
+    w.StopAllSound();
+    w.show();
+    w.withScriptErrorStop([&w] {
+        w.OpenScenario();
+        if (!w.scenario.seekAfterCommand(startMarker(w.state)))
             return;
-        ui.imgAhead->setEnabled(true);
-        ui.imgAhead->show();
-        imgAhead_Click();
+        w.ui.imgAhead->setEnabled(true);
+        w.ui.imgAhead->show();
+        w.imgAhead_Click();
     });
 }

@@ -21,6 +21,47 @@ QString titleText()
     return QString(56, ideographicSpace) + QStringLiteral("コハクノモリアカデミー");
 }
 
+// The fourth tick: the title buttons, the records, the pictures of the open extras and the
+// title music. Unlike a later return to the title, the message keeps the title text, the
+// System menu stays disabled and locked extras keep their built-in pictures.
+void openTitleMenu(MainWindow& w)
+{
+    EngineState& state = w.state;
+    WidgetSet& ui = w.ui;
+    state.listIndex = 0;
+    state.replayMarker = 1;
+    state.openingRunning = false;
+    // The opening never runs again, and its timer has nothing else to do.
+    ui.Timer2->setEnabled(false);
+    for (platform::ui::ImageButton* button :
+         {ui.NewGameImage, ui.LoadGameImage, ui.CGImage, ui.AnimeImage, ui.SceneImage,
+          ui.MusicImage, ui.EndImage}) {
+        button->show();
+        button->setEnabled(true);
+    }
+    ui.SystemMenu->setEnabled(false);
+    // The palette of the buffers only matters on palette displays; there is nothing to share.
+    state.masterIndex = 0;
+    state.transitionStep = 0;
+    w.ReadCGRecords();
+    w.ReadEndList();
+    const std::pair<platform::ui::ImageButton*, const char*> extras[] = {
+        {ui.CGImage, "\\Data\\cgagain.bmp"},
+        {ui.SceneImage, "\\Data\\sceneagain.bmp"},
+        {ui.MusicImage, "\\Data\\music.bmp"},
+        {ui.AnimeImage, "\\Data\\anime.bmp"},
+    };
+    for (long k = 1; k <= 4; ++k) {
+        if (state.endingFlags[k] != 1)
+            continue;
+        const auto& [button, picture] = extras[k - 1];
+        button->setPicture(platform::ui::loadPicture(w.gameFolder(), picture));
+    }
+    w.StopMidi();
+    state.bgmName = platform::toCp932("トキワのテーマ");
+    w.PlayMidiLooped(w.gameFolder().root().string() + "\\midi\\" + state.bgmName + ".mid");
+}
+
 } // namespace
 
 void MainWindow::Timer2_Timer()
@@ -42,47 +83,10 @@ void MainWindow::Timer2_Timer()
         ui.Picture1->refresh();
         break;
     case 4:
-        openTitleMenu();
+        openTitleMenu(*this);
         break;
     default:
         break;
     }
 }
 
-// The fourth tick: the title buttons, the records, the pictures of the open extras and the
-// title music. Unlike a later return to the title, the message keeps the title text, the
-// System menu stays disabled and locked extras keep their built-in pictures.
-void MainWindow::openTitleMenu()
-{
-    state.listIndex = 0;
-    state.replayMarker = 1;
-    state.openingRunning = false;
-    // The opening never runs again, and its timer has nothing else to do.
-    ui.Timer2->setEnabled(false);
-    for (platform::ui::ImageButton* button :
-         {ui.NewGameImage, ui.LoadGameImage, ui.CGImage, ui.AnimeImage, ui.SceneImage,
-          ui.MusicImage, ui.EndImage}) {
-        button->show();
-        button->setEnabled(true);
-    }
-    ui.SystemMenu->setEnabled(false);
-    // The palette of the buffers only matters on palette displays; there is nothing to share.
-    state.masterIndex = 0;
-    state.transitionStep = 0;
-    ReadCGRecords();
-    ReadEndList();
-    const std::pair<platform::ui::ImageButton*, const char*> extras[] = {
-        {ui.CGImage, "\\Data\\cgagain.bmp"},
-        {ui.SceneImage, "\\Data\\sceneagain.bmp"},
-        {ui.MusicImage, "\\Data\\music.bmp"},
-        {ui.AnimeImage, "\\Data\\anime.bmp"},
-    };
-    for (long k = 1; k <= 4; ++k) {
-        if (state.endingFlags[k] != 1)
-            continue;
-        const auto& [button, picture] = extras[k - 1];
-        button->setPicture(platform::ui::loadPicture(gameFolder(), picture));
-    }
-    StopMidi();
-    playTitleMusic();
-}

@@ -65,6 +65,52 @@ QString announcementText()
            QString(61, QChar(0x3000)) + QStringLiteral("霞亭");
 }
 
+// The title pictures, each shown as it is assigned; then the buttons on, with the locked
+// picture for an extra whose completion flag is exactly 0.
+void layOutTitleButtons(MainWindow& w)
+{
+    WidgetSet& ui = w.ui;
+    const std::pair<ImageButton*, const char*> pictures[] = {
+        {ui.NewGameImage, "\\Data\\NewGame.bmp"}, {ui.LoadGameImage, "\\Data\\loadGame.bmp"},
+        {ui.CGImage, "\\Data\\cgagain.bmp"},      {ui.SceneImage, "\\Data\\sceneagain.bmp"},
+        {ui.MusicImage, "\\Data\\music.bmp"},     {ui.AnimeImage, "\\Data\\anime.bmp"},
+        {ui.EndImage, "\\Data\\End.bmp"},
+    };
+    for (const auto& [button, picture] : pictures)
+        button->setPicture(platform::ui::loadPicture(w.gameFolder(), picture));
+
+    apply(ui.NewGameImage, Set::On);
+    apply(ui.LoadGameImage, Set::On);
+    const std::pair<ImageButton*, long> extras[] = {
+        {ui.CGImage, 1}, {ui.SceneImage, 2}, {ui.MusicImage, 3}, {ui.AnimeImage, 4}};
+    for (const auto& [button, flag] : extras) {
+        apply(button, Set::On);
+        if (w.state.endingFlags[flag] == 0)
+            button->setPicture(platform::ui::loadPicture(w.gameFolder(), "\\Data\\hatena.bmp"));
+    }
+    apply(ui.EndImage, Set::On);
+}
+
+void showLoadSlotPictures(MainWindow& w)
+{
+    WidgetSet& ui = w.ui;
+    const std::pair<ImageButton*, const char*> pictures[] = {
+        {ui.NewGameImage, "\\Data\\load1.bmp"}, {ui.LoadGameImage, "\\Data\\load2.bmp"},
+        {ui.CGImage, "\\Data\\load3.bmp"},      {ui.SceneImage, "\\Data\\load4.bmp"},
+        {ui.MusicImage, "\\Data\\load5.bmp"},   {ui.AnimeImage, "\\Data\\load6.bmp"},
+        {ui.EndImage, "\\Data\\back.bmp"},
+    };
+    for (const auto& [button, picture] : pictures)
+        button->setPicture(platform::ui::loadPicture(w.gameFolder(), picture));
+}
+
+// "トキワのテーマ" from the midi folder, whatever the music setting says.
+void playTitleMusic(MainWindow& w)
+{
+    w.state.bgmName = platform::toCp932("トキワのテーマ");
+    w.PlayMidiLooped(w.gameFolder().root().string() + "\\midi\\" + w.state.bgmName + ".mid");
+}
+
 } // namespace
 
 void MainWindow::ModeSelect()
@@ -98,8 +144,8 @@ void MainWindow::ModeSelect()
     if (layout->systemMenuOn)
         ui.SystemMenu->setEnabled(true);
     switch (layout->titleButtons) {
-    case Buttons::Title: layOutTitleButtons(); break;
-    case Buttons::LoadSlots: showLoadSlotPictures(); break;
+    case Buttons::Title: layOutTitleButtons(*this); break;
+    case Buttons::LoadSlots: showLoadSlotPictures(*this); break;
     case Buttons::Off:
         for (ImageButton* b : {ui.NewGameImage, ui.LoadGameImage, ui.CGImage, ui.SceneImage,
                                ui.MusicImage, ui.AnimeImage, ui.EndImage})
@@ -115,7 +161,7 @@ void MainWindow::ModeSelect()
     apply(ui.MusicBack, layout->musicButtons);
     apply(ui.MusicPlay, layout->musicButtons);
     if (layout->titleMusic)
-        playTitleMusic();
+        playTitleMusic(*this);
 }
 
 void MainWindow::switchScreen(bool EngineState::*screen)
@@ -130,50 +176,6 @@ void MainWindow::switchScreen(bool EngineState::*screen)
     ModeSelect();
 }
 
-// The title pictures, each shown as it is assigned; then the buttons on, with the locked
-// picture for an extra whose completion flag is exactly 0.
-void MainWindow::layOutTitleButtons()
-{
-    const std::pair<ImageButton*, const char*> pictures[] = {
-        {ui.NewGameImage, "\\Data\\NewGame.bmp"}, {ui.LoadGameImage, "\\Data\\loadGame.bmp"},
-        {ui.CGImage, "\\Data\\cgagain.bmp"},      {ui.SceneImage, "\\Data\\sceneagain.bmp"},
-        {ui.MusicImage, "\\Data\\music.bmp"},     {ui.AnimeImage, "\\Data\\anime.bmp"},
-        {ui.EndImage, "\\Data\\End.bmp"},
-    };
-    for (const auto& [button, picture] : pictures)
-        button->setPicture(platform::ui::loadPicture(gameFolder(), picture));
-
-    apply(ui.NewGameImage, Set::On);
-    apply(ui.LoadGameImage, Set::On);
-    const std::pair<ImageButton*, long> extras[] = {
-        {ui.CGImage, 1}, {ui.SceneImage, 2}, {ui.MusicImage, 3}, {ui.AnimeImage, 4}};
-    for (const auto& [button, flag] : extras) {
-        apply(button, Set::On);
-        if (state.endingFlags[flag] == 0)
-            button->setPicture(platform::ui::loadPicture(gameFolder(), "\\Data\\hatena.bmp"));
-    }
-    apply(ui.EndImage, Set::On);
-}
-
-void MainWindow::showLoadSlotPictures()
-{
-    const std::pair<ImageButton*, const char*> pictures[] = {
-        {ui.NewGameImage, "\\Data\\load1.bmp"}, {ui.LoadGameImage, "\\Data\\load2.bmp"},
-        {ui.CGImage, "\\Data\\load3.bmp"},      {ui.SceneImage, "\\Data\\load4.bmp"},
-        {ui.MusicImage, "\\Data\\load5.bmp"},   {ui.AnimeImage, "\\Data\\load6.bmp"},
-        {ui.EndImage, "\\Data\\back.bmp"},
-    };
-    for (const auto& [button, picture] : pictures)
-        button->setPicture(platform::ui::loadPicture(gameFolder(), picture));
-}
-
-// "トキワのテーマ" from the midi folder, whatever the music setting says.
-void MainWindow::playTitleMusic()
-{
-    state.bgmName = platform::toCp932("トキワのテーマ");
-    PlayMidiLooped(gameFolder().root().string() + "\\midi\\" + state.bgmName + ".mid");
-}
-
 void MainWindow::NewGameImage_Click()
 {
     if (state.loadScreenMode) {
@@ -181,7 +183,7 @@ void MainWindow::NewGameImage_Click()
         return;
     }
     switchScreen(&EngineState::gameMode);
-    beginStory();
+    startNewGame();
 }
 
 void MainWindow::LoadGameImage_Click()

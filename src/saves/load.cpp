@@ -31,22 +31,26 @@ void MainWindow::LoadSlot(int slot)
         host().beep();
         return;
     }
-    CloseScenario();
+    beginStory(StoryKind::Load);
     switchScreen(&EngineState::gameMode);
-    state.loadingGame = true;
     showLoadingPicture();
     StopAllSound();
     state.savePoint = *saved;
     LoadPart();
-    ui.imgAhead->hide();
-    ui.imgAhead->setEnabled(false);
-    for (long i = 0; i <= 1; ++i) {
-        ui.lblSel[i]->show();
-        ui.lblSel[i]->setEnabled(true);
+    // Looping music started by the read-on (a "y" after the save point, or the title that
+    // an end command brings) takes the event over: the rest of the load is not done. The
+    // story counts as positioned all the same.
+    if (!musicPollTookOver()) {
+        ui.imgAhead->hide();
+        ui.imgAhead->setEnabled(false);
+        for (long i = 0; i <= 1; ++i) {
+            ui.lblSel[i]->show();
+            ui.lblSel[i]->setEnabled(true);
+        }
+        ui.txtTell->hide();
+        ui.Label1->hide();
     }
-    ui.txtTell->hide();
-    ui.Label1->hide();
-    state.loadingGame = false;
+    storyPositioned();
 }
 
 void MainWindow::showLoadingPicture()

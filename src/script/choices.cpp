@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/files/cp932.h"
+#include "platform/ui/design_pictures.h"
 
 // Choices between two answers and jumps to labels.
 
@@ -58,44 +59,49 @@ void MainWindow::ShowChoices()
     });
 }
 
-void MainWindow::answerChosen(int index)
+namespace {
+
+// The two answer handlers do the same.
+void answerChosen(MainWindow& w, int index)
 {
-    if (state.loadingGame)
+    if (w.state.loadingGame)
         return;
-    ui.lblSel[0]->setCaption(QString());
-    ui.lblSel[1]->setCaption(QString());
-    ui.txtTell->show();
-    ui.imgAhead->setEnabled(true);
-    ui.imgAhead->show();
+    w.ui.lblSel[0]->setCaption(QString());
+    w.ui.lblSel[1]->setCaption(QString());
+    w.ui.txtTell->show();
+    w.ui.imgAhead->setEnabled(true);
+    w.ui.imgAhead->show();
     for (long i = 0; i <= 1; ++i) {
-        ui.imgSel[i]->hide();
-        ui.imgSel[i]->setEnabled(false);
+        w.ui.imgSel[i]->hide();
+        w.ui.imgSel[i]->setEnabled(false);
     }
-    const std::string target = state.choiceLines[index];
+    const std::string target = w.state.choiceLines[index];
     if (target != skipTarget)
-        JumpToLabel(target);
+        w.JumpToLabel(target);
     else
-        imgAhead_Click();
+        w.imgAhead_Click();
 }
+
+} // namespace
 
 void MainWindow::imgSel_Click(int index)
 {
-    answerChosen(index);
+    answerChosen(*this, index);
 }
 
 void MainWindow::lblSel_Click(int index)
 {
-    answerChosen(index);
+    answerChosen(*this, index);
 }
 
 void MainWindow::imgSel_MouseMove(int)
 {
-    ui.imgSel[0]->setCursor(choiceCursor);
-    ui.imgSel[1]->setCursor(choiceCursor);
+    platform::ui::useDesignCursor(ui.imgSel[0], "cursor_choice.ico");
+    platform::ui::useDesignCursor(ui.imgSel[1], "cursor_choice.ico");
 }
 
 void MainWindow::lblSel_MouseMove(int)
 {
-    ui.lblSel[0]->setCursor(choiceCursor);
-    ui.lblSel[1]->setCursor(choiceCursor);
+    platform::ui::useDesignCursor(ui.lblSel[0], "cursor_choice.ico");
+    platform::ui::useDesignCursor(ui.lblSel[1], "cursor_choice.ico");
 }

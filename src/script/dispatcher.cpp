@@ -145,7 +145,7 @@ Flow sceneMarker(MainWindow& m, const std::string& argument)
 Flow endOfStory(MainWindow& m, const std::string&)
 {
     m.ui.imgAhead->hide();
-    m.CloseScenario();
+    m.endStory();
     m.StopAllSound();
     m.switchScreen(&EngineState::titleMode);
     return Flow::Stop;

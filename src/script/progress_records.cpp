@@ -41,9 +41,7 @@ bool MainWindow::Check(const std::string& argument)
     ui.imgAhead->setEnabled(false);
     ui.imgAhead->hide();
     StopAllSound();
-    // The replay is over, so answers count again; left set, it would make every choice of
-    // the next game from the title ignore its clicks.
-    state.loadingGame = false;
+    endStory();
     switchScreen(&EngineState::titleMode);
     return false;
 }

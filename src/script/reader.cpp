@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/files/cp932.h"
+#include "platform/ui/design_pictures.h"
 
 // The scenario reader: the read-on step, the start of a new game from the menu, and the
 // message built from the text lines of a page.
@@ -16,15 +17,15 @@ bool isCommandLine(const std::string& line)
     return !line.empty() && line.front() == '.';
 }
 
-} // namespace
-
 // Adds one text line to the message buffer and shows the buffer in the message label.
-void MainWindow::appendMessageLine(const std::string& line)
+void appendMessageLine(WidgetSet& ui, const std::string& line)
 {
     ui.txtTell->setText(ui.txtTell->text() + platform::decodeCp932(line) +
                         QStringLiteral("\r\n"));
     ui.Label1->setCaption(ui.txtTell->text());
 }
+
+} // namespace
 
 // The read-on step. A command that reads on starts the step again from the top (the buffer
 // is cleared and the next line read); that re-entry is this loop, so a run of any length
@@ -44,7 +45,7 @@ void MainWindow::imgAhead_Click()
                         return;
                     break;
                 }
-                appendMessageLine(line);
+                appendMessageLine(ui, line);
                 ui.Label1->show();
                 ui.txtTell->hide();
             }
@@ -54,7 +55,7 @@ void MainWindow::imgAhead_Click()
 
 void MainWindow::imgAhead_MouseMove()
 {
-    ui.imgAhead->setCursor(readOnCursor);
+    platform::ui::useDesignCursor(ui.imgAhead, "cursor_readon.ico");
 }
 
 void MainWindow::NewGame_Click()
@@ -63,14 +64,14 @@ void MainWindow::NewGame_Click()
     ui.imgSel[0]->setEnabled(false);
     ui.imgSel[1]->hide();
     ui.imgSel[1]->setEnabled(false);
-    CloseScenario();
-    beginStory();
+    startNewGame();
 }
 
-// The start of a story, from the menu or the title: the read-on button, the sound stopped,
-// the scenario opened and its first page read.
-void MainWindow::beginStory()
+// The start of a new game, from the menu or the title: the story before it ends, the
+// read-on button, the sound stopped, the scenario opened and its first page read.
+void MainWindow::startNewGame()
 {
+    beginStory(StoryKind::NewGame);
     ui.imgAhead->setEnabled(true);
     ui.imgAhead->show();
     StopAllSound();
@@ -102,13 +103,7 @@ void MainWindow::ReadFirstPage()
                     imgAhead_Click();
                 return;
             }
-            appendMessageLine(line);
+            appendMessageLine(ui, line);
         }
     });
-}
-
-void MainWindow::CloseScenario()
-{
-    scenario.close();
-    state.scriptFile = 0;
 }

@@ -1,29 +1,41 @@
 #include "shell/main_window.h"
+#include "shell/window_setup.h"
 
 // Connects every widget, menu item and timer to its handler, each through the guard.
 
-void MainWindow::wireMenuItem(QAction* item, const char* name, void (MainWindow::*handler)())
+namespace {
+
+using Handler = void (MainWindow::*)();
+
+// Every event enters its handler through the window's guard.
+void enter(MainWindow& window, const char* name, Handler handler)
 {
-    connect(item, &QAction::triggered, this,
-            [this, name, handler] { runHandler(name, [this, handler] { (this->*handler)(); }); });
+    window.runHandler(name, [&window, handler] { (window.*handler)(); });
 }
 
-void MainWindow::wireButton(platform::ui::ImageButton* button, const char* name,
-                            void (MainWindow::*handler)())
+void wireMenuItem(MainWindow& window, QAction* item, const char* name, Handler handler)
 {
-    connect(button, &platform::ui::ImageButton::clicked, this,
-            [this, name, handler] { runHandler(name, [this, handler] { (this->*handler)(); }); });
+    QObject::connect(item, &QAction::triggered, &window,
+                     [&window, name, handler] { enter(window, name, handler); });
 }
 
-void MainWindow::wireHandlers()
+void wireButton(MainWindow& window, platform::ui::ImageButton* button, const char* name,
+                Handler handler)
 {
-    using Handler = void (MainWindow::*)();
+    QObject::connect(button, &platform::ui::ImageButton::clicked, &window,
+                     [&window, name, handler] { enter(window, name, handler); });
+}
+
+} // namespace
+
+void wireHandlers(MainWindow& window)
+{
     struct MenuRow {
         QAction* item;
         const char* name;
         Handler handler;
     };
-    const WidgetSet& w = ui;
+    const WidgetSet& w = window.ui;
     const MenuRow menuRows[] = {
         {w.NewGame, "NewGame_Click", &MainWindow::NewGame_Click},
         {w.save1, "save1_Click", &MainWindow::save1_Click},
@@ -48,7 +60,7 @@ void MainWindow::wireHandlers()
         {w.VerData, "VerData_Click", &MainWindow::VerData_Click},
     };
     for (const MenuRow& row : menuRows)
-        wireMenuItem(row.item, row.name, row.handler);
+        wireMenuItem(window, row.item, row.name, row.handler);
 
     struct ButtonRow {
         platform::ui::ImageButton* button;
@@ -73,35 +85,43 @@ void MainWindow::wireHandlers()
         {w.AnimeImage, "AnimeImage_Click", &MainWindow::AnimeImage_Click},
     };
     for (const ButtonRow& row : buttonRows)
-        wireButton(row.button, row.name, row.handler);
+        wireButton(window, row.button, row.name, row.handler);
 
-    connect(w.imgAhead, &platform::ui::ImageButton::mouseMoved, this,
-            [this] { runHandler("imgAhead_MouseMove", [this] { imgAhead_MouseMove(); }); });
+    QObject::connect(w.imgAhead, &platform::ui::ImageButton::mouseMoved, &window, [&window] {
+        enter(window, "imgAhead_MouseMove", &MainWindow::imgAhead_MouseMove);
+    });
     for (int i = 0; i <= 1; ++i) {
-        connect(w.imgSel[i], &platform::ui::ImageButton::clicked, this,
-                [this, i] { runHandler("imgSel_Click", [this, i] { imgSel_Click(i); }); });
-        connect(w.imgSel[i], &platform::ui::ImageButton::mouseMoved, this, [this, i] {
-            runHandler("imgSel_MouseMove", [this, i] { imgSel_MouseMove(i); });
-        });
-        connect(w.lblSel[i], &platform::ui::Label::clicked, this,
-                [this, i] { runHandler("lblSel_Click", [this, i] { lblSel_Click(i); }); });
-        connect(w.lblSel[i], &platform::ui::Label::mouseMoved, this, [this, i] {
-            runHandler("lblSel_MouseMove", [this, i] { lblSel_MouseMove(i); });
-        });
+        auto indexed = [&window, i](const char* name, void (MainWindow::*handler)(int)) {
+            return [&window, i, name, handler] {
+                window.runHandler(name, [&window, i, handler] { (window.*handler)(i); });
+            };
+        };
+        QObject::connect(w.imgSel[i], &platform::ui::ImageButton::clicked, &window,
+                         indexed("imgSel_Click", &MainWindow::imgSel_Click));
+        QObject::connect(w.imgSel[i], &platform::ui::ImageButton::mouseMoved, &window,
+                         indexed("imgSel_MouseMove", &MainWindow::imgSel_MouseMove));
+        QObject::connect(w.lblSel[i], &platform::ui::Label::clicked, &window,
+                         indexed("lblSel_Click", &MainWindow::lblSel_Click));
+        QObject::connect(w.lblSel[i], &platform::ui::Label::mouseMoved, &window,
+                         indexed("lblSel_MouseMove", &MainWindow::lblSel_MouseMove));
     }
 
-    connect(w.Picture1, &platform::ui::PictureBox::clicked, this,
-            [this] { runHandler("Picture1_Click", [this] { Picture1_Click(); }); });
-    connect(w.Picture1, &platform::ui::PictureBox::mouseMoved, this,
-            [this](Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos) {
-                runHandler("Picture1_MouseMove",
-                           [=, this] { Picture1_MouseMove(button, shift, pos); });
-            });
+    QObject::connect(w.Picture1, &platform::ui::PictureBox::clicked, &window,
+                     [&window] { enter(window, "Picture1_Click", &MainWindow::Picture1_Click); });
+    QObject::connect(
+        w.Picture1, &platform::ui::PictureBox::mouseMoved, &window,
+        [&window](Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos) {
+            window.runHandler("Picture1_MouseMove",
+                              [=, &window] { window.Picture1_MouseMove(button, shift, pos); });
+        });
 
-    connect(w.Timer1, &platform::ui::Timer::tick, this,
-            [this] { runHandler("Timer1_Timer", [this] { Timer1_Timer(); }); });
-    connect(w.Timer2, &platform::ui::Timer::tick, this,
-            [this] { runHandler("Timer2_Timer", [this] { Timer2_Timer(); }); });
-    connect(w.Timer3, &platform::ui::Timer::tick, this,
-            [this] { runHandler("Timer3_Timer", [this] { Timer3_Timer(); }); });
+    const std::pair<platform::ui::Timer*, std::pair<const char*, Handler>> timers[] = {
+        {w.Timer1, {"Timer1_Timer", &MainWindow::Timer1_Timer}},
+        {w.Timer2, {"Timer2_Timer", &MainWindow::Timer2_Timer}},
+        {w.Timer3, {"Timer3_Timer", &MainWindow::Timer3_Timer}},
+    };
+    for (const auto& [timer, tick] : timers) {
+        QObject::connect(timer, &platform::ui::Timer::tick, &window,
+                         [&window, tick] { enter(window, tick.first, tick.second); });
+    }
 }

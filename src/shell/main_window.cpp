@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 
 #include "platform/ui/design_pictures.h"
+#include "shell/platform_services.h"
+#include "shell/window_setup.h"
 
 using platform::ui::ImageButton;
 using platform::ui::Label;
@@ -19,42 +21,9 @@ const QColor messageText(255, 0, 0);
 constexpr int clientWidth = 662;
 constexpr int clientHeight = 601;
 
-} // namespace
-
-MainWindow::MainWindow(WindowServices services)
-    : services(std::move(services)), mciService(this->services.folder, soundMixer),
-      wave(soundMixer, this->services.openSoundDevice),
-      readOnCursor(platform::ui::designCursor("cursor_readon.ico")),
-      choiceCursor(platform::ui::designCursor("cursor_choice.ico"))
+void createWindowWidgets(MainWindow& window, QWidget* client, bool manual)
 {
-    if (this->services.writeRecordsBehind) {
-        recordWrites = std::make_unique<platform::WriteBehind>(
-            [this](const std::string& message) { reportFailedRecordWrite(message); });
-        this->services.folder.setWriteBehind(recordWrites.get());
-    }
-    setWindowTitle(windowCaption);
-    setWindowIcon(platform::ui::designIcon("program.ico"));
-    // A fixed dialog frame: a title bar with a close box only, and no resizing.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-
-    auto* client = new QWidget(this);
-    client->setFixedSize(clientWidth, clientHeight);
-    setCentralWidget(client);
-    createWindowWidgets(client);
-    createStageWidgets();
-    createMenus();
-    applyStacking();
-    wireHandlers();
-    startSound();
-
-    setFixedSize(sizeHint());
-}
-
-void MainWindow::createWindowWidgets(QWidget* client)
-{
-    const bool manual = services.manualClock;
-    WidgetSet& w = ui;
+    WidgetSet& w = window.ui;
 
     w.Picture1 = new PictureBox(client, {8, 8, 645, 483}, PictureBox::Border::Sunken, true);
     const QImage buffer = platform::ui::designPicture("buffer.jpg");
@@ -109,14 +78,14 @@ void MainWindow::createWindowWidgets(QWidget* client)
     w.MusicGo = button({448, 528, 35, 32}, "musicgo.jpg", false);
     w.MusicStop = button({504, 528, 35, 32}, "musicstop.bmp", false);
 
-    w.Timer1 = new Timer(this, 50, true, manual);
-    w.Timer2 = new Timer(this, 1000, true, manual);
-    w.Timer3 = new Timer(this, 100, false, manual);
+    w.Timer1 = new Timer(&window, 50, true, manual);
+    w.Timer2 = new Timer(&window, 1000, true, manual);
+    w.Timer3 = new Timer(&window, 100, false, manual);
 }
 
-void MainWindow::createStageWidgets()
+void createStageWidgets(MainWindow& window)
 {
-    WidgetSet& w = ui;
+    WidgetSet& w = window.ui;
     QWidget* stage = w.Picture1->client();
     auto button = [&](int top, const char* picture, bool enabled) {
         auto* b = new ImageButton(stage, {176, top, 211, 26});
@@ -132,14 +101,14 @@ void MainWindow::createStageWidgets()
     w.MusicImage = button(392, "title_locked.bmp", true);
     w.AnimeImage = button(416, "title_locked.jpg", false);
     w.EndImage = button(440, "title_end.bmp", true);
-    w.Shape1 = new Shape(stage, {0, 0, 160, 120}, palette().color(QPalette::WindowText));
+    w.Shape1 = new Shape(stage, {0, 0, 160, 120}, window.palette().color(QPalette::WindowText));
     w.Shape1->hide();
 }
 
-void MainWindow::createMenus()
+void createMenus(MainWindow& window)
 {
-    WidgetSet& w = ui;
-    w.menuBar = menuBar();
+    WidgetSet& w = window.ui;
+    w.menuBar = window.menuBar();
     auto item = [](QMenu* menu, const char* caption) {
         QAction* action = menu->addAction(QString::fromUtf8(caption));
         return action;
@@ -187,9 +156,8 @@ void MainWindow::createMenus()
 // Windowed widgets lie above drawn ones; among the drawn widgets the order is fixed because
 // the story relies on it: the message label covers the choice labels, and the read-on and
 // navigation buttons lie over the message label. Raising from back to front builds it.
-void MainWindow::applyStacking()
+void applyStacking(WidgetSet& w)
 {
-    WidgetSet& w = ui;
     const QList<QWidget*> windowBackToFront = {
         w.lblSel[0], w.lblSel[1], w.imgSel[0], w.imgSel[1], w.Label1, w.imgAhead,
         w.CGGo,      w.CGBack,    w.MusicPlay, w.MusicGo,   w.MusicBack, w.MusicStop,
@@ -204,6 +172,71 @@ void MainWindow::applyStacking()
                                               w.Shape1,       w.AnimeImage};
     for (QWidget* widget : stageBackToFront)
         widget->raise();
+}
+
+// The sound: the music poll woken each time a piece ends (the end is reported on the audio
+// thread, the poll runs on ours), and the movie control on the MCI service.
+void startSound(MainWindow& window, PlatformServices& platform)
+{
+    platform.mci.setOnPieceEnded([&window] {
+        QMetaObject::invokeMethod(&window, [&window] {
+            window.runHandler("KeepBgmLooping", [&window] { window.KeepBgmLooping(); });
+        }, Qt::QueuedConnection);
+    });
+    window.MMControl1.attach(platform.mci, platform.mixer);
+}
+
+} // namespace
+
+void buildWidgetSet(MainWindow& window, bool manualClock)
+{
+    auto* client = new QWidget(&window);
+    client->setFixedSize(clientWidth, clientHeight);
+    window.setCentralWidget(client);
+    createWindowWidgets(window, client, manualClock);
+    createStageWidgets(window);
+    createMenus(window);
+    applyStacking(window.ui);
+}
+
+MainWindow::MainWindow(WindowServices services) : services(std::move(services))
+{
+    platform::WriteBehind::FailureReport lateWriteReport;
+    if (this->services.writeRecordsBehind) {
+        lateWriteReport = [this](const std::string& message) {
+            reportFailedRecordWrite(*this, message);
+        };
+    }
+    platformServices = std::make_unique<PlatformServices>(
+        this->services.folder, std::move(lateWriteReport), this->services.openSoundDevice);
+    setWindowTitle(windowCaption);
+    setWindowIcon(platform::ui::designIcon("program.ico"));
+    // A fixed dialog frame: a title bar with a close box only, and no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    buildWidgetSet(*this, this->services.manualClock);
+    wireHandlers(*this);
+    startSound(*this, *platformServices);
+
+    setFixedSize(sizeHint());
+}
+
+MainWindow::~MainWindow() = default;
+
+platform::Mixer& MainWindow::mixer()
+{
+    return platformServices->mixer;
+}
+
+platform::MciService& MainWindow::mci()
+{
+    return platformServices->mci;
+}
+
+platform::WavePlayer& MainWindow::wavePlayer()
+{
+    return platformServices->wave;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,23 +1,26 @@
 #pragma once
 
-#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
-#include "platform/files/write_behind.h"
-#include "platform/mci/mci_service.h"
 #include "platform/media/multimedia_control.h"
-#include "platform/sound/audio_output.h"
-#include "platform/sound/mixer.h"
-#include "platform/sound/wave_player.h"
 #include "platform/ui/host.h"
 #include "script/scenario_file.h"
 #include "shell/engine_state.h"
 #include "shell/widget_set.h"
+
+class QDialog;
+struct PlatformServices;
+namespace platform {
+class MciService;
+class Mixer;
+class WavePlayer;
+} // namespace platform
 
 // What the window is given from outside: the desktop services and the game folder.
 struct WindowServices {
@@ -34,21 +37,26 @@ struct WindowServices {
     bool writeRecordsBehind = false;
 };
 
-// The game's one window, frmMain. It owns the engine state and the widgets; its handlers are
-// declared here, grouped by subsystem, and defined in the folder of the subsystem they
-// belong to. Every event enters through one guard (runHandler), so no exception reaches the
-// event loop.
+// The game's one window, frmMain: the engine state, the widgets, and the handlers and
+// operations of the game, grouped by subsystem and defined in the folder of the subsystem
+// they belong to. Every event enters through one guard (runHandler), so no exception
+// reaches the event loop.
 class MainWindow : public QMainWindow {
     Q_OBJECT
+
+    // First, so that they go last: the game folder, the host, and the desktop services
+    // (record writer, mixer, MCI service, wave player, sound device) that everything below
+    // uses.
+    WindowServices services;
+    std::unique_ptr<PlatformServices> platformServices;
+
 public:
     explicit MainWindow(WindowServices services);
+    ~MainWindow() override;
 
     EngineState state;
     WidgetSet ui;
-
-    // Called with the handler's name each time an event enters a handler; tests use it to
-    // see that every widget and menu item reaches its handler.
-    std::function<void(const char*)> handlerEntered;
+    platform::MultimediaControl MMControl1;
 
     // ---- Shell: start-up, settings, shutdown, version dialog ----
     void Form_Load();
@@ -62,16 +70,31 @@ public:
     void BgmOff_Click();
     void VerData_Click();
 
+    // ---- The life of a story ----
+    // A story is begun by a new game (from the title or the menu), a load or a replay, and
+    // ended by the end command, the end of a replayed scene, a new story, and every way
+    // out of the program. A new game or a load is never a replay; a load and a replay are
+    // "being positioned" (answers are ignored) until the load has found its save point or
+    // the replayed scene has ended.
+    enum class StoryKind { NewGame, Load, Replay };
+    void beginStory(StoryKind kind);
+    void storyPositioned();
+    void endStory();
+    // The open scenario file; state.scriptFile holds its file number while it is open.
+    ScenarioFile scenario;
+
     // ---- Scenario engine ----
     // Whether reading goes on after a command, or the page stays until the next click.
     enum class Flow { ReadOn, Stop };
 
     void NewGame_Click();
+    // The new game shared by the menu and the title: the read-on button, the sound
+    // stopped, the scenario opened and its first page read.
+    void startNewGame();
     void imgAhead_Click();
     void imgAhead_MouseMove();
     void OpenScenario();
     void ReadFirstPage();
-    void CloseScenario();
     Flow RunCommand(const std::string& commandText);
     void JumpToLabel(const std::string& label);
     // Moves the reader to the line after the label; false when there is none.
@@ -92,9 +115,6 @@ public:
     bool Check(const std::string& argument);
     void ReadSceneList();
 
-    // The open scenario file; state.scriptFile holds its file number while it is open.
-    ScenarioFile scenario;
-
     // ---- Stage ----
     static std::string PictureFileName(const std::string& text);
     void CGLoad(const std::string& argument);
@@ -106,8 +126,6 @@ public:
     void PlayMovieFile(const std::string& path);
     void Timer1_Timer();
     void Timer3_Timer();
-
-    platform::MultimediaControl MMControl1;
 
     // ---- Audio ----
     std::string SendMciCommand(const std::string& command);
@@ -121,6 +139,10 @@ public:
     // The music poll: restarts MIDI1 from its beginning when its mode reads stopped, while
     // looping music has been started. Run from the event loop each time a piece ends.
     void KeepBgmLooping();
+    // Whether looping music has been started during the event being handled. The game's
+    // own poll never returned to the handler that started it, so such a handler does
+    // nothing more.
+    bool musicPollTookOver() const { return pollTookOver; }
     void SoundBGM(const std::string& argument);
     void SoundBGMLoop(const std::string& argument);
     void SoundSE(const std::string& argument);
@@ -158,7 +180,6 @@ public:
     void EndImage_Click();
 
     // ---- Extras ----
-    static QString lockedMessage();
     static std::string ThumbnailFileName(int n);
     void ReadCGRecords();
     void DrawCGPage(bool clearFirst);
@@ -178,13 +199,14 @@ public:
     void AnimeImage_Click();
 
     // ---- Errors ----
-    // Runs one event's handler: refuses once the program has ended, and turns any error that
-    // escapes the handler into the standard error report and the end of the program.
+    // Runs one event's handler: refuses once the program has decided to end, and turns any
+    // error that escapes the handler into the standard error report and the end of the
+    // program (exit status 1).
     void runHandler(const char* name, const std::function<void()>& handler);
 
     // The script reader's error stop: the "ファイルエラー" box, the scenario file closed,
-    // the program ended. Every operation that reads the scenario file runs its body through
-    // withScriptErrorStop.
+    // the program ended (exit status 1). Every operation that reads the scenario file runs
+    // its body through withScriptErrorStop.
     [[noreturn]] void StopOnScriptError(const platform::GameError& error);
     template <typename Body>
     void withScriptErrorStop(Body&& body)
@@ -201,82 +223,31 @@ public:
         }
         --scriptReading;
     }
+    // Whether the script reader's error stop is armed: an error now comes from reading
+    // the scenario, or from a command it passed on.
+    bool scriptErrorStopArmed() const { return scriptReading > 0; }
 
+    // ---- What the game runs on ----
     platform::Host& host() { return services.host; }
-    platform::Mixer& mixer() { return soundMixer; }
-    platform::MciService& mci() { return mciService; }
-    platform::WavePlayer& wavePlayer() { return wave; }
     const platform::GameFolder& gameFolder() const { return services.folder; }
+    platform::Mixer& mixer();
+    platform::MciService& mci();
+    platform::WavePlayer& wavePlayer();
+    // Called with the handler's name each time an event enters a handler; tests use it to
+    // see that every widget and menu item reaches its handler.
+    std::function<void(const char*)> handlerEntered;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createWindowWidgets(QWidget* client);
-    void createStageWidgets();
-    void createMenus();
-    void applyStacking();
-    void wireHandlers();
-    void wireMenuItem(QAction* item, const char* name, void (MainWindow::*handler)());
-    void wireButton(platform::ui::ImageButton* button, const char* name,
-                    void (MainWindow::*handler)());
-    [[noreturn]] void reportFatal(const QString& description);
-    void reportFailedRecordWrite(const std::string& message);
-
-    // Shell helpers.
-    void SaveSettings();
-    void MarkSettings();
-
-    // Front-end helpers.
-    void openTitleMenu();
-    void layOutTitleButtons();
-    void showLoadSlotPictures();
-    void playTitleMusic();
-
-    // Extras helpers.
-    bool cgShownAsSeen(long n) const;
-    void showPageCaption();
-    void previousScene();
-    void nextScene();
-    void startReplay();
-    bool readExtrasList(const std::function<void()>& read);
-    void showMusicTitle();
-    void showMovieTitle();
-    void playShownMovie();
-
-    // Scenario engine helpers.
-    void appendMessageLine(const std::string& line);
-    void answerChosen(int index);
-    void beginStory();
-
-    // Audio helpers.
-    void startSound();
-    std::string mciSend(const std::string& command);
-    void playWave(const std::string& name, bool loop);
-
-    // Stage helpers.
-    void startTransition(std::uint8_t kind, const std::string& argument);
-    void finishTransition();
-    void squeezeFrame();
-    void shrinkFrame();
-    void turningCardFrame();
-
-    WindowServices services;
-    // The record files' writer when they are written behind (see WindowServices); it
-    // completes its queue when the window goes.
-    std::unique_ptr<platform::WriteBehind> recordWrites;
-    // The sound: one mixer that the MIDI music, the wave sounds and the movie sound play
-    // into, and the device it plays through (none in tests).
-    platform::Mixer soundMixer;
-    platform::MciService mciService;
-    platform::WavePlayer wave;
-    std::unique_ptr<platform::AudioOutput> soundOutput;
-    // How many reading operations of the script are running: an error under one of them
-    // is the script's error stop.
+    // How many reading operations of the script are running.
     int scriptReading = 0;
+    // The program has decided to end: no handler runs any more.
+    bool ending = false;
+    // Looping music has been started during the event being handled.
+    bool pollTookOver = false;
     // The labels reached by jumps since the read-on step was last entered from outside.
     std::set<std::pair<std::size_t, bool>> labelsReached;
-    QCursor readOnCursor;
-    QCursor choiceCursor;
     QPointer<QDialog> frmAbout;
 };

@@ -24,6 +24,24 @@ void markPair(QAction* on, QAction* off, std::uint8_t value)
     }
 }
 
+void markSettings(MainWindow& w)
+{
+    markPair(w.ui.SEOn, w.ui.SEOff, w.state.seSetting);
+    markPair(w.ui.VoiceOn, w.ui.VoiceOff, w.state.voiceSetting);
+    markPair(w.ui.BgmOn, w.ui.BgmOff, w.state.bgmSetting);
+}
+
+// All three settings, every time, as printed numbers; the file is replaced in one step.
+void saveSettings(MainWindow& w)
+{
+    platform::RecordWriter settings(w.gameFolder(), settingsFile);
+    settings.printNumber(w.state.seSetting);
+    settings.printNumber(w.state.voiceSetting);
+    settings.printNumber(w.state.bgmSetting);
+    settings.commit();
+    markSettings(w);
+}
+
 } // namespace
 
 void MainWindow::Form_Load()
@@ -41,7 +59,7 @@ void MainWindow::Form_Load()
     state.seSetting = static_cast<std::uint8_t>(settings.readNumber(0, 255));
     state.voiceSetting = static_cast<std::uint8_t>(settings.readNumber(0, 255));
     state.bgmSetting = static_cast<std::uint8_t>(settings.readNumber(0, 255));
-    MarkSettings();
+    markSettings(*this);
 
     MMControl1.Notify = false;
     MMControl1.Wait = true;
@@ -52,65 +70,47 @@ void MainWindow::Form_Load()
     state.openingRunning = true;
 }
 
-void MainWindow::MarkSettings()
-{
-    markPair(ui.SEOn, ui.SEOff, state.seSetting);
-    markPair(ui.VoiceOn, ui.VoiceOff, state.voiceSetting);
-    markPair(ui.BgmOn, ui.BgmOff, state.bgmSetting);
-}
-
-// All three settings, every time, as printed numbers; the file is replaced in one step.
-void MainWindow::SaveSettings()
-{
-    platform::RecordWriter settings(gameFolder(), settingsFile);
-    settings.printNumber(state.seSetting);
-    settings.printNumber(state.voiceSetting);
-    settings.printNumber(state.bgmSetting);
-    settings.commit();
-    MarkSettings();
-}
-
 void MainWindow::SEOn_Click()
 {
     state.seSetting = 1;
-    SaveSettings();
+    saveSettings(*this);
 }
 
 void MainWindow::SEOff_Click()
 {
     state.seSetting = 0;
-    SaveSettings();
+    saveSettings(*this);
 }
 
 void MainWindow::VoiceOn_Click()
 {
     state.voiceSetting = 1;
-    SaveSettings();
+    saveSettings(*this);
 }
 
 void MainWindow::VoiceOff_Click()
 {
     state.voiceSetting = 0;
-    SaveSettings();
+    saveSettings(*this);
 }
 
 void MainWindow::BgmOn_Click()
 {
     state.bgmSetting = 1;
-    SaveSettings();
+    saveSettings(*this);
 }
 
 void MainWindow::BgmOff_Click()
 {
     state.bgmSetting = 0;
-    SaveSettings();
+    saveSettings(*this);
 }
 
 // The close box: all sound stopped, the scenario closed, the end.
 void MainWindow::Form_Unload()
 {
     StopAllSound();
-    CloseScenario();
+    endStory();
     host().endProgram();
 }
 
@@ -122,6 +122,6 @@ void MainWindow::EndMenu_Click()
     state.mciCommand = "Close MIDI1";
     sendSharedMciCommand();
     state.mciCommand = "Close all";
-    CloseScenario();
+    endStory();
     host().endProgram();
 }

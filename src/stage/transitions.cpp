@@ -25,61 +25,32 @@ QRect strip(int i)
     return QRect(stripWidth * i, 0, stripWidth, stageHeight);
 }
 
-} // namespace
-
-void MainWindow::EffectA(const std::string& argument)
-{
-    startTransition(1, argument);
-}
-
-void MainWindow::EffectB(const std::string& argument)
-{
-    startTransition(2, argument);
-}
-
-void MainWindow::EffectC(const std::string& argument)
-{
-    startTransition(3, argument);
-}
-
 // Records both pictures as seen, names the kind, blocks the read-on button and loads the
 // buffers. A transition that was running is cut off where it stood.
-void MainWindow::startTransition(std::uint8_t kind, const std::string& argument)
+void startTransition(MainWindow& w, std::uint8_t kind, const std::string& argument)
 {
+    EngineState& state = w.state;
+    WidgetSet& ui = w.ui;
     const std::int32_t n = platform::parseInt32(argument, "the picture number");
     const long next = static_cast<long>(n) + 1;
     state.cgSeen[n] = true;
     state.cgSeen[next] = true;
-    SaveCGRecords();
+    w.SaveCGRecords();
     state.transitionKind = kind;
     state.transitionStep = 0;
     ui.Timer1->setEnabled(true);
     ui.imgAhead->setEnabled(false);
     ui.Master[0]->setPicture(
-        platform::ui::loadPicture(gameFolder(), PictureFileName(std::to_string(next))));
+        platform::ui::loadPicture(w.gameFolder(), MainWindow::PictureFileName(std::to_string(next))));
     ui.Master[0]->refresh();
-    ui.Master[1]->setPicture(platform::ui::loadPicture(gameFolder(), PictureFileName(argument)));
+    ui.Master[1]->setPicture(
+        platform::ui::loadPicture(w.gameFolder(), MainWindow::PictureFileName(argument)));
     ui.Master[1]->refresh();
-}
-
-void MainWindow::Timer1_Timer()
-{
-    // Every copy below is a non-blending stretch, so there is no stretch mode to set.
-    switch (state.transitionKind) {
-    case 1: squeezeFrame(); break;
-    case 2: shrinkFrame(); break;
-    case 3: turningCardFrame(); break;
-    default:
-        // Nothing to draw: the timer rests until the next transition starts it, so an idle
-        // window is not woken twenty times a second.
-        ui.Timer1->setEnabled(false);
-        break;
-    }
 }
 
 // The end of every kind: the incoming picture unscaled over the whole stage, and the
 // read-on button usable again.
-void MainWindow::finishTransition()
+void finishTransition(EngineState& state, WidgetSet& ui)
 {
     state.transitionKind = 0;
     plainCopy(ui.Picture1->image(), QPoint(0, 0), ui.Master[0]->image());
@@ -89,7 +60,7 @@ void MainWindow::finishTransition()
 
 // Kind 1: the outgoing picture squeezed into the left part, the incoming one growing from
 // the right, 32 pixels a step, 21 frames.
-void MainWindow::squeezeFrame()
+void squeezeFrame(EngineState& state, WidgetSet& ui)
 {
     QImage& stage = ui.Picture1->image();
     const int s = state.transitionStep;
@@ -100,12 +71,12 @@ void MainWindow::squeezeFrame()
     state.transitionStep = static_cast<std::uint8_t>(s + 1);
     ui.Picture1->refresh();
     if (32 * state.transitionStep > stageWidth)
-        finishTransition();
+        finishTransition(state, ui);
 }
 
 // Kind 2: the incoming picture fills the stage while the outgoing one shrinks by 3 % a step
 // toward the lower right, 34 frames.
-void MainWindow::shrinkFrame()
+void shrinkFrame(EngineState& state, WidgetSet& ui)
 {
     QImage& stage = ui.Picture1->image();
     const int s = state.transitionStep;
@@ -116,13 +87,13 @@ void MainWindow::shrinkFrame()
     state.transitionStep = static_cast<std::uint8_t>(s + 1);
     ui.Picture1->refresh();
     if (3 * state.transitionStep > 100)
-        finishTransition();
+        finishTransition(state, ui);
 }
 
 // Kind 3: a card turning in 27 strips of 24 source columns: the outgoing picture turns
 // away (steps 1 to 23), stands edge-on (24), and the incoming one turns in (25 to 47); 48
 // frames. The last strip reaches 8 columns past the picture's edge, which show black.
-void MainWindow::turningCardFrame()
+void turningCardFrame(EngineState& state, WidgetSet& ui)
 {
     QImage& stage = ui.Picture1->image();
     fillBox(stage, QRect(0, 0, stageWidth, stageHeight), 0xFF000000u);
@@ -147,6 +118,39 @@ void MainWindow::turningCardFrame()
         }
     }
     if (s == 48)
-        finishTransition();
+        finishTransition(state, ui);
     ui.Picture1->refresh();
 }
+
+} // namespace
+
+void MainWindow::EffectA(const std::string& argument)
+{
+    startTransition(*this, 1, argument);
+}
+
+void MainWindow::EffectB(const std::string& argument)
+{
+    startTransition(*this, 2, argument);
+}
+
+void MainWindow::EffectC(const std::string& argument)
+{
+    startTransition(*this, 3, argument);
+}
+
+void MainWindow::Timer1_Timer()
+{
+    // Every copy below is a non-blending stretch, so there is no stretch mode to set.
+    switch (state.transitionKind) {
+    case 1: squeezeFrame(state, ui); break;
+    case 2: shrinkFrame(state, ui); break;
+    case 3: turningCardFrame(state, ui); break;
+    default:
+        // Nothing to draw: the timer rests until the next transition starts it, so an idle
+        // window is not woken twenty times a second.
+        ui.Timer1->setEnabled(false);
+        break;
+    }
+}
+

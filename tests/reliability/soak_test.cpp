@@ -20,7 +20,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/files/write_behind.h"
 #include "platform/mci/mci_service.h"
+#include "platform/sound/mixer.h"
 #include "shell/main_window.h"
 #include "support/game_files.h"
 #include "support/recording_host.h"

@@ -75,8 +75,8 @@ TEST(Dispatcher, EachRowReadsOnOrStops)
     for (const RowCase& c : rowCases) {
         SCOPED_TRACE(c.command);
         ScenarioWindow w(std::string("before\r\n.\r\n") + c.command + "\r\nafter\r\n.\r\nnext\r\n.\r\n");
-        c.setUp(*w);
         w.newGame();
+        c.setUp(*w);
         w.click();
         ASSERT_FALSE(w.host.programEnded());
         EXPECT_EQ(w.message(), c.readsOn ? "after\r\n" : "before\r\n");
@@ -99,8 +99,8 @@ TEST(Dispatcher, MovieRepeatTimerFollowsKAndL)
 TEST(Dispatcher, ChoiceDuringAReplayShowsNothingAndItsLinesAreReadAsText)
 {
     ScenarioWindow w("x\r\n.\r\n.s\r\nSkip\r\nyes\r\nSkip\r\nno\r\n-\r\n.\r\n");
-    replay(*w);
     w.newGame();
+    replay(*w);
     w.click();
     EXPECT_EQ(w.host.beeps, 0);
     EXPECT_EQ(w.message(), "x\r\n");

@@ -70,10 +70,10 @@ TEST(ProgressRecords, SavePointIsTheLastOnePassed)
 TEST(ProgressRecords, SceneMarkersEndTheReplayAtTheNextMarker)
 {
     FrontEndWindow w("x\r\n.\r\n.h 5\r\nin scene\r\n.\r\n.h 4\r\nafter\r\n.\r\n");
+    w.newGame();
     w->state.sceneReplayMode = true;
     w->state.gameMode = true;
     w->state.replayMarker = 3;
-    w.newGame();
     w->ui.imgAhead->show();
     w->ui.imgAhead->setEnabled(true);
     w.click();

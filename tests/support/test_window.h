@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "platform/mci/mci_service.h"
+#include "platform/mci/sequencer.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/wave_player.h"
 #include "shell/main_window.h"
 #include "support/recording_host.h"
 

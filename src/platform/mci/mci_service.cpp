@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
+#include "platform/mci/sequencer.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>
@@ -344,6 +345,12 @@ Sequencer& MciService::sequencerEngine()
         midi->setOnPieceEnded(onPieceEnded);
     }
     return *midi;
+}
+
+void MciService::stopAll()
+{
+    for (auto& [key, open] : devices)
+        open.device->stop();
 }
 
 void MciService::closeAll()

@@ -3,7 +3,7 @@
 #include "platform/files/game_folder.h"
 #include "platform/mci/mci_device.h"
 #include "platform/mci/mci_command.h"
-#include "platform/mci/sequencer.h"
+#include "platform/mci/sequencer_settings.h"
 #include "platform/sound/mixer.h"
 
 #include <filesystem>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace platform {
+
+class Sequencer;
 
 // A command the service was sent and the text it answered.
 struct LogEntry {
@@ -63,6 +65,10 @@ public:
     // See Sequencer::setOnPieceEnded: called on the audio thread when a MIDI piece reaches
     // its end. Post it to the GUI thread (a queued Qt call) and return.
     void setOnPieceEnded(std::function<void()> callback);
+
+    // Stops every open device where it stands, without a command of the game and without
+    // an entry in the log: the program is ending and nothing may play on.
+    void stopAll();
 
     // The MIDI engine, once a MIDI file has been opened (nullptr before).
     Sequencer* sequencer() const { return midi.get(); }

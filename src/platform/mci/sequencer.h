@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mci/mci_device.h"
+#include "platform/mci/sequencer_settings.h"
 #include "platform/sound/audio_source.h"
 #include "platform/sound/mixer.h"
 
@@ -16,16 +17,6 @@
 namespace platform {
 
 class SequencerPiece;
-
-struct SequencerSettings {
-    // Tried in order; the first that exists is loaded.
-    std::vector<std::filesystem::path> soundfonts = {
-        "/usr/share/sounds/sf2/default-GM.sf2",
-        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-        "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    };
-    double gain = 0.6;
-};
 
 // The MIDI engine behind the "sequencer" devices: one FluidSynth synthesizer shared by
 // every open piece, rendered as a source of the mixer. Each opened file gets a FluidSynth

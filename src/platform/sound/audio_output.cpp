@@ -6,6 +6,16 @@
 
 namespace platform {
 
+namespace {
+
+void renderMixer(void* userData, Uint8* stream, int length)
+{
+    const int frames = length / int(sizeof(float) * Mixer::channels);
+    static_cast<Mixer*>(userData)->render(reinterpret_cast<float*>(stream), frames);
+}
+
+} // namespace
+
 AudioOutput::AudioOutput(Mixer& mixer) : mixer(mixer)
 {
     // Without this hint SDL installs its own SIGINT handler and Ctrl+C stops working.
@@ -42,7 +52,7 @@ bool AudioOutput::openDevice()
     wanted.format = AUDIO_F32SYS;
     wanted.channels = Mixer::channels;
     wanted.samples = bufferFrames;
-    wanted.callback = &AudioOutput::callback;
+    wanted.callback = &renderMixer;
     wanted.userdata = &mixer;
     // No allowed changes: SDL converts to whatever the hardware takes, so the callback
     // always sees exactly this format.
@@ -68,10 +78,12 @@ void AudioOutput::fallBackToDummy(const std::string& reason)
     openDevice();
 }
 
-void AudioOutput::callback(void* userData, Uint8* stream, int length)
+// Pausing waits for a callback that is running to return, so once this returns the
+// mixer is never pulled again.
+void AudioOutput::halt()
 {
-    const int frames = length / int(sizeof(float) * Mixer::channels);
-    static_cast<Mixer*>(userData)->render(reinterpret_cast<float*>(stream), frames);
+    if (device != 0)
+        SDL_PauseAudioDevice(device, 1);
 }
 
 } // namespace platform

@@ -2,8 +2,7 @@
 
 #include "platform/sound/mixer.h"
 
-#include <SDL2/SDL_audio.h>
-
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -30,17 +29,18 @@ public:
     bool isOpen() const { return device != 0; }
     // The name of the SDL driver in use, empty when none is.
     std::string driverName() const;
+    // Stops the callback for good: nothing is mixed or played from here on.
+    void halt();
 
 private:
     enum class Init { None, Subsystem, DriverOnly };
 
     bool openDevice();
     void fallBackToDummy(const std::string& reason);
-    static void callback(void* userData, Uint8* stream, int length);
 
     Mixer& mixer;
     Init init = Init::None;
-    SDL_AudioDeviceID device = 0;
+    std::uint32_t device = 0; // SDL's device id; 0 when none is open
     bool fellBack = false;
 };
 

@@ -23,6 +23,22 @@ namespace {
 
 using LoadedWave = WavePlayer::LoadedWave;
 
+// The most a conversion may need while it works: the file's bytes times SDL's worst-case
+// growth for the conversion (float stereo at 44100 Hz from, say, 8-bit mono at a low
+// rate is many times larger). 512 MiB is more than ten minutes of converted sound and
+// stays clear of SDL's int lengths; a wave that would need more is not played.
+constexpr std::size_t maxConversionBytes = std::size_t(512) << 20;
+
+// Builds the conversion of `wave` to the mixer's format; false when SDL has none or its
+// working buffer would exceed the bound.
+bool buildConversion(SDL_AudioCVT& cvt, const LoadedWave& wave)
+{
+    if (SDL_BuildAudioCVT(&cvt, wave.format.format, wave.format.channels, wave.format.freq,
+                          AUDIO_F32SYS, Mixer::channels, Mixer::sampleRate) < 0)
+        return false;
+    return cvt.len_mult > 0 && std::size_t(wave.length) <= maxConversionBytes / std::size_t(cvt.len_mult);
+}
+
 // Reads a wave file SDL can decode into one the mixer can take; null when the file is
 // missing, not a wave file, empty, too long, or of a format SDL cannot convert.
 std::unique_ptr<LoadedWave> loadWave(const std::filesystem::path& file)
@@ -36,22 +52,21 @@ std::unique_ptr<LoadedWave> loadWave(const std::filesystem::path& file)
     auto wave = std::make_unique<LoadedWave>();
     if (!SDL_LoadWAV_RW(stream, 1, &wave->format, &wave->data, &wave->length))
         return nullptr;
-    if (wave->length == 0 || wave->length > Uint32(INT32_MAX / 16))
+    if (wave->length == 0)
         return nullptr;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wave->format.format, wave->format.channels, wave->format.freq,
-                          AUDIO_F32SYS, Mixer::channels, Mixer::sampleRate) < 0)
+    if (!buildConversion(cvt, *wave))
         return nullptr;
     return wave;
 }
 
 // The whole file in one conversion: SDL_AudioStream would drop the last few hundred
-// frames when it resamples, a single SDL_ConvertAudio pass keeps every one.
-std::vector<float> convertToMixFormat(const LoadedWave& wave)
-{
+// frames when it resamples, a single SDL_ConvertAudio pass keeps every one. Memory that
+// cannot be had makes it a sound that plays nothing, like any other that cannot play.
+std::vector<float> convertToMixFormat(const LoadedWave& wave) noexcept
+try {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wave.format.format, wave.format.channels, wave.format.freq,
-                          AUDIO_F32SYS, Mixer::channels, Mixer::sampleRate) < 0)
+    if (!buildConversion(cvt, wave))
         return {};
     cvt.len = int(wave.length);
     std::vector<Uint8> buffer(std::size_t(cvt.len) * std::size_t(cvt.len_mult));
@@ -65,6 +80,8 @@ std::vector<float> convertToMixFormat(const LoadedWave& wave)
     std::vector<float> result(frames * Mixer::channels);
     std::memcpy(result.data(), buffer.data(), result.size() * sizeof(float));
     return result;
+} catch (const std::exception&) {
+    return {};
 }
 
 } // namespace

@@ -23,4 +23,10 @@ QCursor designCursor(const char* name)
     return QCursor(QPixmap::fromImage(designPicture(name)), 0, 0);
 }
 
+void useDesignCursor(QWidget* widget, const char* name)
+{
+    if (widget->cursor().shape() != Qt::BitmapCursor)
+        widget->setCursor(designCursor(name));
+}
+
 } // namespace platform::ui

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QWidget>
 
 namespace platform::ui {
 
@@ -13,5 +14,8 @@ QImage designPicture(const char* name);
 QIcon designIcon(const char* name);
 // A cursor picture whose hot spot is its top-left pixel.
 QCursor designCursor(const char* name);
+// Gives the widget that cursor picture; a widget that already shows a cursor picture keeps
+// it, so a pointer moving over it does not load the picture again and again.
+void useDesignCursor(QWidget* widget, const char* name);
 
 } // namespace platform::ui

@@ -24,9 +24,9 @@ void DesktopHost::beep()
     QApplication::beep();
 }
 
-void DesktopHost::onEndProgram()
+void DesktopHost::onEndProgram(ExitStatus status)
 {
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(static_cast<int>(status));
 }
 
 } // namespace platform

@@ -10,6 +10,9 @@ namespace platform {
 
 enum class MessageIcon { Information, Exclamation, Critical };
 
+// How the program ends: a normal end, or one after an error was reported.
+enum class ExitStatus { Normal = 0, Failure = 1 };
+
 // What the game asks of the desktop beyond its own window: a message box, the system beep
 // and the end of the program. Tests put a recording host in its place.
 class Host {
@@ -22,20 +25,24 @@ public:
 
     // Ends the program at once: no further handler runs. Never returns; it unwinds the
     // handler stack with ProgramEnded, which only the handler guard catches.
-    [[noreturn]] void endProgram()
+    [[noreturn]] void endProgram(ExitStatus status = ExitStatus::Normal)
     {
         ended = true;
-        onEndProgram();
+        exitStatus_ = status;
+        onEndProgram(status);
         throw ProgramEnded{};
     }
     bool programEnded() const { return ended; }
+    // The status the program ends with: 1 after an error, else 0.
+    int exitStatus() const { return static_cast<int>(exitStatus_); }
 
 protected:
     // What the desktop does when the program ends, before the handlers unwind.
-    virtual void onEndProgram() {}
+    virtual void onEndProgram(ExitStatus) {}
 
 private:
     bool ended = false;
+    ExitStatus exitStatus_ = ExitStatus::Normal;
 };
 
 // The real desktop: Qt message boxes, the platform beep, and leaving the event loop.
@@ -47,7 +54,7 @@ public:
     void beep() override;
 
 protected:
-    void onEndProgram() override;
+    void onEndProgram(ExitStatus status) override;
 
 private:
     QWidget* dialogParent = nullptr;
