@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "support/front_end_game.h"
@@ -168,6 +169,48 @@ TEST(Music, EveryExitSendsItsMciStrings)
     close->state.midiOpen = true;
     close.run("Form_Unload", &MainWindow::Form_Unload);
     EXPECT_EQ(commands(*close), (std::vector<std::string>{"Stop MIDI1", "Close MIDI1"}));
+}
+
+// The end of a piece reaches the music poll by itself: the audio side reports it, the
+// report arrives as a queued call, and the poll restarts the piece. A piece started once by
+// "x" repeats the same way once a looping start has set the poll running.
+TEST(Music, TheEndOfAPieceReachesThePollByItsEvent)
+{
+    MusicGame g("x\r\n.\r\n.x midi\\01.mid\r\nplaying\r\n.\r\n");
+    for (int i = 0; i < 4; ++i)
+        g.tick(); // the title music starts the poll
+    g->state.bgmSetting = 1;
+    g.newGame();
+    g.click();
+    ASSERT_EQ(g.message(), "playing\r\n");
+    g->mci().clearLog();
+    render(*g, 2100);
+    EXPECT_TRUE(commands(*g).empty()); // nothing happens before the queued call runs
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(commands(*g),
+              (std::vector<std::string>{"Status MIDI1 mode", "Play MIDI1 from 0 notify"}));
+    g->mci().clearLog();
+    render(*g, 100);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(g->mci().send("status MIDI1 mode"), "playing");
+    EXPECT_EQ(commands(*g), std::vector<std::string>{"status MIDI1 mode"});
+}
+
+// The music setting decides only whether later music commands play: turning it off leaves
+// the piece that plays alone.
+TEST(Music, TurningMusicOffLeavesThePlayingPieceAlone)
+{
+    MusicGame g("x\r\n.\r\n.x midi\\01.mid\r\nplaying\r\n.\r\n.x midi\\01.mid\r\nafter\r\n.\r\n");
+    g->state.bgmSetting = 1;
+    g.newGame();
+    g.click();
+    g->mci().clearLog();
+    g.run("BgmOff_Click", &MainWindow::BgmOff_Click);
+    EXPECT_TRUE(commands(*g).empty());
+    EXPECT_EQ(g->mci().send("status MIDI1 mode"), "playing");
+    g.click(); // the next music command is a stopping point now
+    EXPECT_EQ(g.message(), "playing\r\n");
+    EXPECT_EQ(commands(*g), std::vector<std::string>{"status MIDI1 mode"});
 }
 
 } // namespace

@@ -169,6 +169,8 @@ TEST(CGGallery, PointerPositions)
         {160, 120, {160, 120}, 160, 120},
         {2.5, 3.5, {0, 0}, 2, 4},
         {700, -10, {640, -120}, 700, -10},
+        // A drag far past the stage: the 16-bit fields are held at their ends.
+        {40000, -1e9, {40000, -120 * 32768}, 32767, -32768},
     };
     Gallery g(16, {});
     g.open();

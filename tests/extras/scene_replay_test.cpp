@@ -97,13 +97,33 @@ TEST(SceneReplay, AnotherMarkerInsideTheSceneHidesTheReadOnButton)
     EXPECT_TRUE(r->state.sceneReplayMode);
 }
 
-TEST(SceneReplay, BadSceneListsAreFatal)
+// A scene whose start marker is not in the scenario is not replayed: a box names the scene
+// and the marker, and the replay list stays as it was, its music playing.
+TEST(SceneReplay, ASceneWithoutItsStartMarkerIsRefused)
 {
     Replay r;
-    writeGameFile(r.folder.path(), "Scenelist.dat", "4\r\na\r\nb\r\n");
+    writeGameFile(r.folder.path(), "datafile", "story\r\n.\r\n.h 1\r\nscene one\r\n.\r\n.h 2\r\n");
     r.open();
-    EXPECT_TRUE(r.host.programEnded());
-    EXPECT_TRUE(r.host.boxes.at(0).text.contains("Scenelist.dat"));
+    r.next();
+    r->mci().clearLog();
+    r.play();
+    ASSERT_FALSE(r.host.programEnded());
+    ASSERT_EQ(r.host.boxes.size(), 1u);
+    EXPECT_TRUE(r.host.boxes[0].text.contains(QStringLiteral("Library, map")));
+    EXPECT_TRUE(r.host.boxes[0].text.contains(QStringLiteral(".h 3")));
+    EXPECT_TRUE(r->state.sceneReplayMode);
+    EXPECT_FALSE(r->state.gameMode);
+    EXPECT_FALSE(r->state.loadingGame);
+    EXPECT_FALSE(r->scenario.isOpen());
+    EXPECT_FALSE(r->ui.MusicPlay->isHidden());
+    EXPECT_EQ(r.shown(), QStringLiteral("Library, map"));
+    EXPECT_EQ(r.stageColour(), frontEndColour("data/題名.jpg"));
+    EXPECT_TRUE(r->mci().log().empty()); // the title music goes on
+    // The scene that is there still replays.
+    r.previous();
+    r.play();
+    EXPECT_EQ(r.message(), "scene one\r\n");
+    EXPECT_TRUE(r->state.gameMode);
 }
 
 } // namespace

@@ -195,4 +195,29 @@ TEST(Load, DuplicateSavePointsResumeAtTheFirst)
     EXPECT_TRUE(w->scenario.atEnd());
 }
 
+// Looping music started by the read-on after the save point (a "y", or the title music
+// that an end command brings) takes the load over, as the game's endless music poll did:
+// the load's last steps (choice labels shown, message label hidden) are not done. The
+// story is not left "being positioned", so its later choices answer.
+TEST(Load, LoopingMusicAfterTheSavePointTakesTheLoadOver)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a looping piece", ".p 4\r\n.y m.mid\r\n.s\r\nSkip\r\nyes\r\nSkip\r\nno\r\n-\r\n"},
+        {"the end command", ".p 4\r\n.E\r\n"},
+    };
+    for (const auto& [what, script] : cases) {
+        SCOPED_TRACE(what);
+        FrontEndWindow w(script);
+        writeGameFile(w.folder.path(), "m.mid", miditest::pianoPiece(2));
+        writeGameFile(w.folder.path(), "save1.dat", " 4 \r\n");
+        w.startAndOpen();
+        w->state.bgmSetting = 1;
+        w.run("load1", &MainWindow::load1_Click);
+        ASSERT_FALSE(w.host.programEnded());
+        EXPECT_FALSE(w->state.loadingGame);
+        // The message label still covers the choice labels.
+        EXPECT_FALSE(w->ui.Label1->isHidden());
+    }
+}
+
 } // namespace

@@ -143,16 +143,27 @@ TEST(Choices, UncoveredEmptyAnswersFollowTheSameTargetAgain)
     EXPECT_EQ(w.message(), "end\r\n");
 }
 
+// Jumps that lead back to their label before any page ends would read for ever (and, read
+// as nested jumps, run the stack out): the player reports them as an error of the script.
 TEST(Choices, AJumpLoopWithoutAPageEndIsAnErrorOfTheScript)
 {
-    const char* const loops[] = {
-        ".*Loop\r\n.j *Loop\r\n",
-        "a\r\n.*A\r\nline\r\n.j *B\r\n.*B\r\nother\r\n.j *A\r\n",
+    const struct {
+        const char* what;
+        const char* script;
+        bool answer; // the loop starts from the first answer of the opening choice
+    } loops[] = {
+        {"a label that jumps to itself", ".*Loop\r\n.j *Loop\r\n", false},
+        {"two labels that jump to each other, with text between",
+         "a\r\n.*A\r\nline\r\n.j *B\r\n.*B\r\nother\r\n.j *A\r\n", false},
+        {"a loop entered from an answer",
+         ".s\r\n*Loop\r\nyes\r\nSkip\r\nno\r\n-\r\n.*Loop\r\n.j *Loop\r\n", true},
     };
-    for (const char* script : loops) {
-        SCOPED_TRACE(script);
-        ScenarioWindow w(script);
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.what);
+        ScenarioWindow w(loop.script);
         w.newGame();
+        if (loop.answer)
+            w.answer(0);
         ASSERT_EQ(w.host.boxes.size(), 1u);
         EXPECT_EQ(w.host.boxes[0].caption, QStringLiteral("ファイルエラー"));
         EXPECT_TRUE(w.host.boxes[0].text.contains("loops"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "platform/errors.h"
@@ -19,9 +20,13 @@ public:
                     platform::MessageIcon icon) override
     {
         boxes.push_back({text, caption, icon});
+        if (whileBoxIsUp)
+            whileBoxIsUp();
     }
     void beep() override { ++beeps; }
 
     std::vector<Box> boxes;
     int beeps = 0;
+    // Runs while a box is up, as the events the desktop's modal box lets through would.
+    std::function<void()> whileBoxIsUp;
 };

@@ -21,6 +21,13 @@ std::filesystem::path fixture(const char* name)
     return std::filesystem::path(VNPLAYER_SOURCE_DIR) / "tests" / "fixtures" / "audio" / name;
 }
 
+// A small file (160 kB of 8-bit mono at 100 Hz) whose conversion to float stereo at
+// 44100 Hz would need thousands of times its size: more than the player takes on.
+std::string hugeWhenConverted()
+{
+    return wavetest::pcmWave(100, 1, 8, std::vector<int>(160000, 128));
+}
+
 class WavePlayerTest : public testing::Test {
 protected:
     filetest::TempFolder temp;
@@ -111,6 +118,7 @@ TEST_F(WavePlayerTest, AFileThatCannotBePlayedPlaysNothing)
         write("text.wav", "This is not a wave file."),
         write("cut.wav", wavetest::constantWave(1000, 100).substr(0, 30)),
         write("empty.wav", ""),
+        write("huge.wav", hugeWhenConverted()),
     };
     for (const std::filesystem::path& file : bad) {
         SCOPED_TRACE(file);
@@ -214,7 +222,8 @@ TEST_F(WavePlayerInBackgroundTest, OnlyTheLatestRequestPlays)
 TEST_F(WavePlayerInBackgroundTest, AFileThatCannotBePlayedIsRefusedAtOnce)
 {
     for (const std::string& bytes : {std::string("This is not a wave file."),
-                                     wavetest::constantWave(1000, 100).substr(0, 30)}) {
+                                     wavetest::constantWave(1000, 100).substr(0, 30),
+                                     hugeWhenConverted()}) {
         ASSERT_TRUE(background.playLooped(write("a.wav", wavetest::constantWave(5000, 8192))));
         EXPECT_FALSE(background.playOnce(write("bad.wav", bytes)));
         EXPECT_FALSE(background.playing());

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The game's own files (shell, script, stage, audio, saves, frontend, extras) reach the
+# libraries only through the platform layer: no header of FluidSynth, SDL or FFmpeg may be
+# among the headers their objects were compiled from. Reads the header lists Ninja keeps.
+#
+# Usage: library_headers_check.sh NINJA BUILD_DIR
+set -euo pipefail
+ninja=$1
+build=$2
+
+deps=$(cd "$build" && "$ninja" -t deps)
+game='^CMakeFiles/vncore\.dir/src/(shell|script|stage|audio|saves|frontend|extras)/'
+seen=$(awk -v game="$game" '$0 ~ game {obj=$1; next} /^[^ ]/ {obj=""} obj != "" && /fluidsynth|SDL2|libav|libsw/ {print obj, $1}' <<<"$deps")
+objects=$(grep -Ec "$game" <<<"$deps" || true)
+
+if [ "$objects" -lt 20 ]; then
+    echo "library headers check: found only $objects game objects in $build" >&2
+    exit 1
+fi
+if [ -n "$seen" ]; then
+    echo "library headers check: game files see library headers:" >&2
+    echo "$seen" >&2
+    exit 1
+fi
+echo "library headers check: $objects game objects, none sees a library header"
