@@ -7,15 +7,21 @@
 
 #include "platform/files/game_folder.h"
 #include "platform/mci/mci_service.h"
+#include "platform/mci/sequencer.h"
 #include "platform/sound/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,5 +191,102 @@ void BM_MixerBufferWithMidi(benchmark::State& state)
         double(state.iterations()) * bufferFrames / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixerBufferWithMidi)->Unit(benchmark::kMicrosecond);
+
+// A piece that changes instrument all the time: every eighth note each of fifteen
+// channels takes the next General MIDI program and plays a note, so every preset of the
+// soundfont is selected in turn, several times over.
+std::string programChangePiece(int eighths)
+{
+    std::multimap<std::uint32_t, std::string> events;
+    int program = 0;
+    for (int e = 0; e < eighths; ++e) {
+        const std::uint32_t at = std::uint32_t(e) * 240;
+        for (int channel = 0; channel < 16; ++channel) {
+            if (channel == 9)
+                continue;
+            events.emplace(at, std::string{char(0xC0 | channel), char(program)});
+            addNote(events, channel, 48 + channel * 2, at, 200);
+            program = (program + 1) % 128;
+        }
+    }
+    return midiFile(events, std::uint32_t(eighths) * 240);
+}
+
+// Drops the soundfont's pages from the page cache, so that the next reads of its samples
+// go to the disk, as on the first play after the machine started.
+void dropFromPageCache(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The worst time one 1024-frame buffer (23.2 ms of sound) takes to render while a piece
+// changes instrument all the time. With dynamic sample loading the synthesizer reads a
+// preset's samples when a channel selects it, inside the render; "cold" drops the
+// soundfont from the page cache before each pass. A worst buffer longer than 23.2 ms is an
+// audible dropout.
+void BM_ProgramChangeWorstBuffer(benchmark::State& state)
+{
+    const bool cold = state.range(0) != 0;
+    MusicRig rig(programChangePiece(64)); // eight seconds, over 900 program changes
+    if (!rig.hasSoundfont()) {
+        state.SkipWithError("no MIDI soundfont installed");
+        return;
+    }
+    double worstMs = 0;
+    double totalMs = 0;
+    std::int64_t buffers = 0;
+    for (auto _ : state) {
+        if (cold)
+            dropFromPageCache(rig.mci.sequencer()->soundfont());
+        rig.mci.send("play MIDI1 from 0");
+        while (rig.mci.send("status MIDI1 mode") == "playing") {
+            const auto start = std::chrono::steady_clock::now();
+            rig.mixer.render(rig.buffer.data(), bufferFrames);
+            const double ms = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+            worstMs = std::max(worstMs, ms);
+            totalMs += ms;
+            ++buffers;
+        }
+        rig.mci.send("stop MIDI1");
+    }
+    state.counters["worst_buffer_ms"] = worstMs;
+    state.counters["mean_buffer_ms"] = totalMs / double(std::max<std::int64_t>(1, buffers));
+    state.SetLabel(rig.mci.sequencer()->soundfont().filename().string());
+}
+BENCHMARK(BM_ProgramChangeWorstBuffer)->Arg(0)->Arg(1)->ArgNames({"cold"})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What opening that piece costs on the game thread, which now loads the samples of every
+// preset the piece selects before it starts (128 presets here; "cold" from the disk).
+void BM_OpenPieceLoadingItsPresets(benchmark::State& state)
+{
+    const bool cold = state.range(0) != 0;
+    MusicRig rig(programChangePiece(64));
+    if (!rig.hasSoundfont()) {
+        state.SkipWithError("no MIDI soundfont installed");
+        return;
+    }
+    const std::string open = "open \"" + rig.folder.root().native() + "\\piece.mid\" alias M2";
+    rig.mci.send("close MIDI1");
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold)
+            dropFromPageCache(rig.mci.sequencer()->soundfont());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rig.mci.send(open));
+        state.PauseTiming();
+        rig.mci.send("close M2");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenPieceLoadingItsPresets)->Arg(0)->Arg(1)->ArgNames({"cold"})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -101,4 +101,34 @@ main() {
     echo "real-window check: passed (title menu, new game, a story page, close box)"
 }
 
+# A game folder without its settings file: the player reports it in a box and, once the
+# box is closed, ends with status 1.
+broken_folder() {
+    mkdir -p "$work/broken"
+    cp -a "$demo/." "$work/broken/"
+    rm "$work/broken/state.dat"
+    SDL_AUDIODRIVER=dummy "$player" "$work/broken" 2>"$work/stderr-broken" &
+    local pid=$! box=""
+    for _ in $(seq 100); do
+        box=$(xdotool search --onlyvisible --name 'コハクノモリアカデミー' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no error box for a folder without state.dat"
+    sleep 0.5
+    python3 "$here/close_window.py" "$box"
+    local status=0
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        fail "the player did not end after its error box was closed"
+    fi
+    wait "$pid" || status=$?
+    [ "$status" -eq 1 ] || fail "the player ended with status $status after an error, not 1"
+    echo "real-window check: passed (an error box, then exit status 1)"
+}
+
 main
+broken_folder

@@ -1,6 +1,7 @@
 #include "platform/mci/midi_length.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -96,10 +97,20 @@ bool readMetaEvent(ByteReader& in, std::int64_t tick, std::vector<MidiTempoChang
     return type == 0x2F;
 }
 
+// A channel message met on the walk: its tick and its bytes.
+struct ChannelMessage {
+    std::int64_t tick;
+    std::uint32_t status;
+    std::uint32_t data1;
+    std::uint32_t data2;
+};
+
 // Walks one track's events; returns the tick where it ends (its end-of-track event, or
-// the end of its data), or nothing when an event is malformed or cut short.
+// the end of its data), or nothing when an event is malformed or cut short. Channel
+// messages are collected when `messages` is given.
 std::optional<std::int64_t> walkTrack(std::string_view data,
-                                      std::vector<MidiTempoChange>& tempos)
+                                      std::vector<MidiTempoChange>& tempos,
+                                      std::vector<ChannelMessage>* messages = nullptr)
 {
     ByteReader in(data);
     std::int64_t tick = 0;
@@ -124,7 +135,10 @@ std::optional<std::int64_t> walkTrack(std::string_view data,
             return std::nullopt; // system messages have no place in a file
         } else {
             running = status;
-            in.skip(std::size_t(channelDataBytes(status)));
+            const std::uint32_t data1 = in.byte();
+            const std::uint32_t data2 = channelDataBytes(status) == 2 ? in.byte() : 0;
+            if (messages && in.ok)
+                messages->push_back({tick, status, data1, data2});
         }
     }
     return in.ok ? std::optional(tick) : std::nullopt;
@@ -146,7 +160,8 @@ bool readDivision(std::uint32_t division, MidiTiming& timing)
     return true;
 }
 
-std::optional<MidiTiming> readStandardMidi(std::string_view bytes)
+std::optional<MidiTiming> readStandardMidi(std::string_view bytes,
+                                           std::vector<ChannelMessage>* messages = nullptr)
 {
     ByteReader in(bytes);
     if (in.text(4) != "MThd")
@@ -166,7 +181,7 @@ std::optional<MidiTiming> readStandardMidi(std::string_view bytes)
             return std::nullopt;
         if (id != "MTrk")
             continue; // chunks of unknown kinds are skipped, as the format asks
-        const std::optional<std::int64_t> end = walkTrack(data, timing.tempoChanges);
+        const std::optional<std::int64_t> end = walkTrack(data, timing.tempoChanges, messages);
         if (!end)
             return std::nullopt;
         timing.totalTicks = std::max(timing.totalTicks, *end);
@@ -259,6 +274,32 @@ std::string_view standardMidiData(std::string_view bytes)
 std::optional<MidiTiming> readMidiTiming(std::string_view bytes)
 {
     return readStandardMidi(standardMidiData(bytes));
+}
+
+std::vector<MidiPreset> readMidiPresets(std::string_view bytes)
+{
+    std::vector<ChannelMessage> messages;
+    if (!readStandardMidi(standardMidiData(bytes), &messages))
+        return {};
+    // Tracks are walked one after the other; the channels hear their messages in time.
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    constexpr int drumChannel = 9;
+    std::array<int, 16> bank{};
+    std::vector<MidiPreset> presets;
+    for (const ChannelMessage& message : messages) {
+        const int channel = int(message.status & 0x0F);
+        const std::uint32_t kind = message.status & 0xF0;
+        if (kind == 0xB0 && message.data1 == 0)
+            bank[std::size_t(channel)] = int(message.data2);
+        if (kind != 0xC0)
+            continue;
+        const MidiPreset preset{bank[std::size_t(channel)], int(message.data1),
+                                channel == drumChannel};
+        if (std::find(presets.begin(), presets.end(), preset) == presets.end())
+            presets.push_back(preset);
+    }
+    return presets;
 }
 
 std::optional<std::int64_t> midiLengthMs(std::string_view bytes)

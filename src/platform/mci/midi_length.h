@@ -35,6 +35,19 @@ struct MidiTiming {
 // never reads outside `bytes` and its work is bounded by their size.
 std::optional<MidiTiming> readMidiTiming(std::string_view bytes);
 
+// A preset a piece selects with a program change: the bank last selected on its channel
+// (controller 0, 0 until then) and the program, on the drum channel (channel 10) or not.
+struct MidiPreset {
+    int bank = 0;
+    int program = 0;
+    bool drums = false;
+    bool operator==(const MidiPreset&) const = default;
+};
+
+// Every preset the file's program changes select, each once, in the order of its first
+// selection; empty for bytes that readMidiTiming refuses.
+std::vector<MidiPreset> readMidiPresets(std::string_view bytes);
+
 // The playing time of a MIDI file in milliseconds, walking its tempo map.
 std::optional<std::int64_t> midiLengthMs(std::string_view bytes);
 

@@ -30,7 +30,8 @@ namespace platform {
 // once. A pass from any other position is synthesized as before.
 class SequencerPiece : public MciDevice {
 public:
-    SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing);
+    SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing,
+                   std::vector<std::pair<int, int>> pinnedPresets);
     ~SequencerPiece() override;
 
     void play(std::optional<std::int64_t> fromMs) override;
@@ -60,6 +61,7 @@ private:
 
     Sequencer* engine;
     MidiTiming timing;
+    std::vector<std::pair<int, int>> pinned;
     fluid_player_t* player = nullptr;
     State state = State::Ready;
     bool startPending = false;
@@ -94,14 +96,16 @@ void silenceFluidLogging()
 
 } // namespace
 
-SequencerPiece::SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing)
-    : engine(&engine), timing(std::move(timing))
+SequencerPiece::SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing,
+                               std::vector<std::pair<int, int>> pinnedPresets)
+    : engine(&engine), timing(std::move(timing)), pinned(std::move(pinnedPresets))
 {
     std::lock_guard guard(engine.mixer);
     player = new_fluid_player(engine.synth);
     if (!player || fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK) {
         if (player)
             delete_fluid_player(player);
+        engine.unpin(pinned);
         throw GameError("The MIDI player could not be started");
     }
     engine.pieces.push_back(this);
@@ -205,6 +209,7 @@ void SequencerPiece::detach()
         engine->silence();
     delete_fluid_player(player);
     player = nullptr;
+    engine->unpin(pinned);
     std::erase(engine->pieces, this);
     engine = nullptr;
 }
@@ -302,8 +307,10 @@ void Sequencer::loadSoundfont(const SequencerSettings& config)
     std::string tried;
     for (const std::filesystem::path& candidate : config.soundfonts) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error)
-            && fluid_synth_sfload(synth, candidate.c_str(), 1) != FLUID_FAILED) {
+        if (!std::filesystem::is_regular_file(candidate, error))
+            continue;
+        soundfontId = fluid_synth_sfload(synth, candidate.c_str(), 1);
+        if (soundfontId != FLUID_FAILED) {
             loadedSoundfont = candidate;
             return;
         }
@@ -324,7 +331,39 @@ std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
     std::optional<MidiTiming> timing = readMidiTiming(midi);
     if (!timing)
         throw GameError("Not a MIDI file, or a damaged one: " + displayPath(file));
-    return std::make_unique<SequencerPiece>(*this, std::string(midi), std::move(*timing));
+    return std::make_unique<SequencerPiece>(*this, std::string(midi), std::move(*timing),
+                                            pinPresets(readMidiPresets(midi)));
+}
+
+// The synthesizer finds a preset it lacks the way it would at the program change: a
+// melodic one in bank 0 (the same program, then program 0), a drum kit as kit 0.
+std::vector<std::pair<int, int>> Sequencer::pinPresets(const std::vector<MidiPreset>& presets)
+{
+    std::vector<std::pair<int, int>> pinned;
+    if (soundfontId == FLUID_FAILED || soundfontId < 0)
+        return pinned;
+    constexpr int drumBank = 128;
+    for (const MidiPreset& preset : presets) {
+        const std::pair<int, int> tries[] = {
+            {preset.drums ? drumBank : preset.bank, preset.program},
+            preset.drums ? std::pair(drumBank, 0) : std::pair(0, preset.program),
+            preset.drums ? std::pair(drumBank, 0) : std::pair(0, 0),
+        };
+        for (const auto& [bank, program] : tries) {
+            if (fluid_synth_pin_preset(synth, soundfontId, bank, program) != FLUID_OK)
+                continue;
+            if (std::find(pinned.begin(), pinned.end(), std::pair(bank, program)) == pinned.end())
+                pinned.emplace_back(bank, program);
+            break;
+        }
+    }
+    return pinned;
+}
+
+void Sequencer::unpin(const std::vector<std::pair<int, int>>& pinned)
+{
+    for (const auto& [bank, program] : pinned)
+        fluid_synth_unpin_preset(synth, soundfontId, bank, program);
 }
 
 void Sequencer::setOnPieceEnded(std::function<void()> callback)

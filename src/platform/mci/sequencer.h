@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mci/mci_device.h"
+#include "platform/mci/midi_length.h"
 #include "platform/mci/sequencer_settings.h"
 #include "platform/sound/audio_source.h"
 #include "platform/sound/mixer.h"
@@ -25,7 +26,9 @@ class SequencerPiece;
 // the synthesizer still runs the players, so pieces start, end and report their mode
 // exactly as with one; they are only silent.
 //
-// Every FluidSynth call, from either thread, is made under the mixer's lock.
+// Every call to a FluidSynth player and every render is made under the mixer's lock. The
+// one exception is loading a piece's samples when it is opened (see pinPresets), which
+// relies on the synthesizer's own lock, so that the audio thread does not wait for the disk.
 class Sequencer : public AudioSource {
 public:
     explicit Sequencer(Mixer& mixer, const SequencerSettings& settings = {});
@@ -56,6 +59,12 @@ private:
     friend class SequencerPiece;
 
     void loadSoundfont(const SequencerSettings& settings);
+    // Loads the samples of every preset in `presets` and keeps them loaded until unpin():
+    // with dynamic sample loading the synthesizer would otherwise read them from the disk
+    // inside the render, the moment a channel selects the preset, and a buffer would come
+    // late. Call without the mixer's lock. Returns the presets it pinned, as (bank, program).
+    std::vector<std::pair<int, int>> pinPresets(const std::vector<MidiPreset>& presets);
+    void unpin(const std::vector<std::pair<int, int>>& pinned);
     bool anySounding() const;
     bool quietBesides(const SequencerPiece* piece) const;
     SequencerPiece* soleCapture();
@@ -66,6 +75,7 @@ private:
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     std::filesystem::path loadedSoundfont;
+    int soundfontId = -1;
     std::vector<SequencerPiece*> pieces;
     std::function<void()> onPieceEnded;
     std::uint64_t synthesized = 0;

@@ -155,3 +155,28 @@ TEST(MidiLengthTest, TicksForAPositionFollowTheTempoMap)
 }
 
 } // namespace
+
+namespace {
+
+// The presets a piece selects, which the sequencer loads before the piece starts: the bank
+// last selected on the channel goes with each program change, in time order across the
+// tracks; channel 10 plays drum kits.
+TEST(MidiPresets, EachProgramChangeWithTheBankOfItsChannel)
+{
+    using miditest::midiFile;
+    using platform::MidiPreset;
+    const auto bankSelect = [](int channel, int bank) {
+        return std::string{char(0xB0 | channel), char(0), char(bank)};
+    };
+    const std::string piece = midiFile(
+        1, 480,
+        {Track().program(0, 0, 40).program(960, 0, 41).end(),
+         Track().raw(480, bankSelect(0, 8)).program(0, 9, 25).program(0, 1, 40).end(),
+         Track().program(1000, 0, 41).program(0, 0, 40).end()});
+    EXPECT_EQ(platform::readMidiPresets(piece),
+              (std::vector<MidiPreset>{
+                  {0, 40, false}, {0, 25, true}, {8, 41, false}, {8, 40, false}}));
+    EXPECT_TRUE(platform::readMidiPresets("not a MIDI file").empty());
+}
+
+} // namespace
