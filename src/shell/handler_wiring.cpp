@@ -115,13 +115,18 @@ void wireHandlers(MainWindow& window)
                               [=, &window] { window.Picture1_MouseMove(button, shift, pos); });
         });
 
-    const std::pair<platform::ui::Timer*, std::pair<const char*, Handler>> timers[] = {
-        {w.Timer1, {"Timer1_Timer", &MainWindow::Timer1_Timer}},
-        {w.Timer2, {"Timer2_Timer", &MainWindow::Timer2_Timer}},
-        {w.Timer3, {"Timer3_Timer", &MainWindow::Timer3_Timer}},
+    struct TimerRow {
+        platform::ui::Timer* timer;
+        const char* name;
+        Handler handler;
     };
-    for (const auto& [timer, tick] : timers) {
-        QObject::connect(timer, &platform::ui::Timer::tick, &window,
-                         [&window, tick] { enter(window, tick.first, tick.second); });
+    const TimerRow timerRows[] = {
+        {w.Timer1, "Timer1_Timer", &MainWindow::Timer1_Timer},
+        {w.Timer2, "Timer2_Timer", &MainWindow::Timer2_Timer},
+        {w.Timer3, "Timer3_Timer", &MainWindow::Timer3_Timer},
+    };
+    for (const TimerRow& row : timerRows) {
+        QObject::connect(row.timer, &platform::ui::Timer::tick, &window,
+                         [&window, row] { enter(window, row.name, row.handler); });
     }
 }
