@@ -1,25 +1,17 @@
 // The player: finds the game folder, opens the window on it and runs until the game ends.
 
 #include <QApplication>
-#include <QScreen>
+#include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include "desktop/command_line.h"
+#include "desktop/settings.h"
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
+#include "view/player_view.h"
 
 namespace {
-
-const char* const usage =
-    "Usage: vnplayer [GAME_FOLDER]\n"
-    "Plays the visual novel in GAME_FOLDER (by default the folder of this program).\n"
-    "The folder holds the scenario file 'datafile' and the game's pictures, music and\n"
-    "records; the player writes its records (state.dat, save1.dat..save6.dat, cgmode.dat,\n"
-    "endlist.dat) back into it.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
 
 std::string versionText()
 {
@@ -27,36 +19,29 @@ std::string versionText()
            "." + std::to_string(VNPLAYER_VERSION_REVISION);
 }
 
-void centreOnScreen(QWidget& window)
-{
-    if (const QScreen* screen = window.screen()) {
-        const QRect area = screen->availableGeometry();
-        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::filesystem::path folder;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("vnplayer %s\n", versionText().c_str());
-            return 0;
-        }
-        if (argv[i][0] == '-' || !folder.empty()) {
-            std::fprintf(stderr, "vnplayer: unexpected argument '%s'\n%s", argv[i], usage);
-            return 2;
-        }
-        folder = argv[i];
+    const desktop::CommandLine line =
+        desktop::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case desktop::CommandLine::Action::Help:
+        std::fputs(desktop::usageText().c_str(), stdout);
+        return 0;
+    case desktop::CommandLine::Action::Version:
+        std::printf("vnplayer %s\n", versionText().c_str());
+        return 0;
+    case desktop::CommandLine::Action::Error:
+        std::fprintf(stderr, "vnplayer: %s\n\n%s", line.error.c_str(),
+                     desktop::usageText().c_str());
+        return 2;
+    case desktop::CommandLine::Action::Play:
+        break;
     }
 
     QApplication app(argc, argv);
+    std::filesystem::path folder = line.folder;
     if (folder.empty())
         folder = QCoreApplication::applicationDirPath().toStdString();
     std::error_code error;
@@ -72,7 +57,11 @@ int main(int argc, char** argv)
     window.runHandler("Form_Load", [&window] { window.Form_Load(); });
     if (host.programEnded())
         return host.exitStatus();
-    centreOnScreen(window);
-    window.show();
+
+    desktop::Settings settings;
+    view::PlayerView view(window, settings,
+                          view::ViewOptions{line.zoom, line.fullScreen, line.integerScale});
+    view.show();
+    QTimer::singleShot(1000, &view, [&view] { view.startControllers(); });
     return app.exec();
 }

@@ -1,0 +1,82 @@
+#include "desktop/command_line.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr int largestZoom = 4;
+
+// "1" to "4" and nothing else.
+std::optional<int> zoomValue(const std::string& text)
+{
+    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + largestZoom)
+        return std::nullopt;
+    return text[0] - '0';
+}
+
+CommandLine failed(std::string message)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::Error;
+    line.error = std::move(message);
+    return line;
+}
+
+} // namespace
+
+std::string usageText()
+{
+    return "Usage: vnplayer [OPTION]... [GAME_FOLDER]\n"
+           "Plays the visual novel in GAME_FOLDER (by default the folder of this program).\n"
+           "The folder holds the scenario file 'datafile' and the game's pictures, music and\n"
+           "records; the player writes its records (state.dat, save1.dat..save6.dat,\n"
+           "cgmode.dat, endlist.dat) back into it.\n"
+           "\n"
+           "  --zoom N         show the window at N times its size (1 to 4)\n"
+           "  --fullscreen     start full screen (F11 or Alt+Enter switches, Esc leaves)\n"
+           "  --integer-scale  full screen at the largest whole factor that fits\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
+           "\n"
+           "Without --zoom and --fullscreen the window is shown as it was last left (the\n"
+           "\"表示\" menu); the first time, at its own size.\n"
+           "\n"
+           "Exit status: 0 when the game ends normally, 1 after an error was reported,\n"
+           "2 for a bad command line.\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help") {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (argument == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        if (argument == "--fullscreen") {
+            line.fullScreen = true;
+        } else if (argument == "--integer-scale") {
+            line.integerScale = true;
+        } else if (argument == "--zoom" || argument.starts_with("--zoom=")) {
+            const bool joined = argument.size() > 6;
+            if (!joined && i + 1 >= arguments.size())
+                return failed("--zoom needs a value: 1, 2, 3 or 4");
+            const std::string value = joined ? argument.substr(7) : arguments[++i];
+            line.zoom = zoomValue(value);
+            if (!line.zoom)
+                return failed("--zoom takes 1, 2, 3 or 4, not '" + value + "'");
+        } else if (argument.starts_with("-") || !line.folder.empty()) {
+            return failed("unexpected argument '" + argument + "'");
+        } else {
+            line.folder = argument;
+        }
+    }
+    return line;
+}
+
+} // namespace desktop

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// What the player was asked to do on its command line.
+struct CommandLine {
+    enum class Action { Play, Help, Version, Error };
+    Action action = Action::Play;
+    // For Error: what was wrong, naming the argument.
+    std::string error;
+    // The game folder; empty for the folder of the program.
+    std::filesystem::path folder;
+    std::optional<int> zoom;
+    bool fullScreen = false;
+    bool integerScale = false;
+};
+
+// Reads the arguments after the program's name.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help.
+std::string usageText();
+
+} // namespace desktop

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSettings>
+
+namespace desktop {
+
+// The player's own settings, kept in the user's configuration folder (Qt's settings:
+// $XDG_CONFIG_HOME/vnplayer/vnplayer.conf), never in the game folder. Only what the
+// player adds around the game is kept here; the game's own settings stay in state.dat.
+class Settings {
+public:
+    Settings();
+
+    // How the window is shown.
+    int zoom() const;
+    void setZoom(int zoom);
+    bool fullScreen() const;
+    void setFullScreen(bool on);
+    bool integerScale() const;
+    void setIntegerScale(bool on);
+
+    // A click on the stage or the message area reads on (on unless turned off).
+    bool clickToReadOn() const;
+    void setClickToReadOn(bool on);
+
+private:
+    mutable QSettings store;
+};
+
+} // namespace desktop

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class MainWindow;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class QWidget;
+
+namespace platform::ui {
+class ImageButton;
+}
+
+namespace view {
+
+class FocusMark;
+
+// The keyboard, the wheel and click-anywhere reading, turned into the clicks the game
+// already answers: every action presses a button of the game's own (its clicked signal,
+// so the very handler the mouse would reach runs), and only when that button is shown and
+// enabled, so a key can do nothing a click could not.
+//
+//   read on        Enter, Space, Page Down, Down, the wheel turned towards the player, and
+//                  (unless turned off) a click on the stage or the message area in the story
+//   a choice       1 and 2 take the first and second answer; Up and Down move a highlight
+//                  between them and Enter takes it
+//   picture        Tab and the arrows move a focus mark over the visible, enabled buttons
+//   buttons        of the title menu, the load screen and the extras; Enter and Space press
+//                  the marked one. The mark appears only after the first Tab or arrow.
+//
+// Keys reach it only while the game's window is active: not in a menu, not over a box.
+class ReaderInput : public QObject {
+    Q_OBJECT
+public:
+    explicit ReaderInput(MainWindow& window);
+    ~ReaderInput() override;
+
+    bool clickToReadOn() const { return clickReadsOn; }
+    void setClickToReadOn(bool on) { clickReadsOn = on; }
+
+    // What Esc does when the window is full screen (leave it); nothing otherwise.
+    void setEscape(std::function<bool()> action) { escape = std::move(action); }
+
+    // The answer the highlight is on (-1 for none), and the button the focus mark is on.
+    int highlightedAnswer() const;
+    QWidget* focusedButton() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool keyPressed(const QKeyEvent& key);
+    bool wheelTurned(const QWheelEvent& wheel);
+    bool storyTarget(QObject* target) const;
+    void mouseReleased(QObject* target, const QMouseEvent& mouse);
+    bool ourWindow(QObject* receiver) const;
+
+    bool readOnShown() const;
+    bool choiceShown() const;
+    bool readOn();
+    bool chooseKey(int key);
+    bool focusKey(int key, Qt::KeyboardModifiers modifiers);
+    std::vector<platform::ui::ImageButton*> focusableButtons() const;
+    void moveFocus(int step);
+    void markAnswer(int answer);
+    void targetGone(QObject* target);
+
+    MainWindow& window;
+    bool clickReadsOn = true;
+    std::function<bool()> escape;
+    QPointer<FocusMark> focusMark;
+    QPointer<FocusMark> answerMark;
+    // The keyboard has moved the focus once: from then on the mark follows the screens.
+    bool focusShown = false;
+    int wheelSteps = 0;
+    QObject* pressedOn = nullptr;
+};
+
+} // namespace view

@@ -1,0 +1,190 @@
+#include "view/scaled_display.h"
+
+#include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace view {
+
+namespace {
+
+bool isWhole(double scale)
+{
+    return std::abs(scale - std::round(scale)) < 1e-9;
+}
+
+// The view that shows the scaled client: no frame, no scroll bars, black around the client
+// in full screen, and no keyboard focus of its own (keys go to the window, as at 1×).
+QGraphicsView* makeView(QGraphicsScene& scene)
+{
+    auto* view = new QGraphicsView(&scene);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setBackgroundBrush(Qt::black);
+    view->setAlignment(Qt::AlignCenter);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    view->setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    return view;
+}
+
+} // namespace
+
+ScaledDisplay::ScaledDisplay(QMainWindow& window, QWidget& client)
+    : window(window), client(client)
+{
+    scene.setBackgroundBrush(Qt::black);
+}
+
+// The client belongs to the window: it goes back there before the scene, which would
+// delete it with its proxy, goes.
+ScaledDisplay::~ScaledDisplay()
+{
+    if (!proxy)
+        return;
+    proxy->setWidget(nullptr);
+    delete proxy;
+    window.setCentralWidget(&client);
+}
+
+void ScaledDisplay::setZoom(int zoom)
+{
+    zoomFactor = std::clamp(zoom, 1, largestZoom);
+    apply();
+}
+
+void ScaledDisplay::setFullScreen(bool on)
+{
+    full = on;
+    apply();
+}
+
+void ScaledDisplay::setIntegerScale(bool on)
+{
+    wholeSteps = on;
+    apply();
+}
+
+QWidget* ScaledDisplay::shownArea() const
+{
+    return view ? static_cast<QWidget*>(view.data()) : &client;
+}
+
+QSize ScaledDisplay::windowSizeAt(int zoom) const
+{
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    const int menu = window.menuBar() ? window.menuBar()->sizeHint().height() : 0;
+    return QSize(client.width() * zoom, client.height() * zoom + menu) + frame;
+}
+
+bool ScaledDisplay::fits(int zoom) const
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return zoom == 1;
+    const QSize area = screen->availableGeometry().size();
+    const QSize needed = windowSizeAt(zoom);
+    return needed.width() <= area.width() && needed.height() <= area.height();
+}
+
+int ScaledDisplay::largestFittingZoom() const
+{
+    for (int zoom = largestZoom; zoom > 1; --zoom) {
+        if (fits(zoom))
+            return zoom;
+    }
+    return 1;
+}
+
+void ScaledDisplay::apply()
+{
+    if (!full && zoomFactor == 1)
+        showDirectly();
+    else
+        showScaled();
+    emit changed();
+}
+
+// The client as the game made it: the window's central widget, the window fixed to it.
+void ScaledDisplay::showDirectly()
+{
+    if (full || window.isFullScreen())
+        window.showNormal();
+    if (proxy) {
+        proxy->setWidget(nullptr);
+        delete proxy;
+        proxy = nullptr;
+        window.setCentralWidget(&client); // the view goes with it
+        client.show();
+    }
+    shownScale = 1;
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window.setFixedSize(window.sizeHint());
+}
+
+void ScaledDisplay::showScaled()
+{
+    if (!proxy) {
+        window.takeCentralWidget();
+        client.setParent(nullptr);
+        proxy = scene.addWidget(&client);
+        scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(client.size())));
+        view = makeView(scene);
+        view->installEventFilter(this);
+        window.setCentralWidget(view);
+    }
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (full) {
+        view->setMinimumSize(0, 0);
+        view->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (!window.isFullScreen())
+            window.showFullScreen();
+        fitView();
+        return;
+    }
+    if (window.isFullScreen())
+        window.showNormal();
+    shownScale = zoomFactor;
+    view->setTransform(QTransform::fromScale(shownScale, shownScale));
+    view->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    view->setFixedSize(client.size() * zoomFactor);
+    window.setFixedSize(window.sizeHint());
+}
+
+// Full screen: the largest scale at which the whole client fits the view, or the largest
+// whole one; never below the whole factor 1 unless the screen is smaller than the client.
+void ScaledDisplay::fitView()
+{
+    if (!view)
+        return;
+    const QSize area = view->size();
+    double scale = std::min(double(area.width()) / client.width(),
+                            double(area.height()) / client.height());
+    if (wholeSteps && scale >= 1)
+        scale = std::floor(scale);
+    if (scale <= 0)
+        return;
+    shownScale = scale;
+    view->setTransform(QTransform::fromScale(scale, scale));
+    view->setRenderHint(QPainter::SmoothPixmapTransform, !isWhole(scale));
+    view->centerOn(QPointF(client.width() / 2.0, client.height() / 2.0));
+}
+
+bool ScaledDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view && event->type() == QEvent::Resize && full) {
+        fitView();
+        emit changed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace view
