@@ -2,6 +2,7 @@
 // through the label index, against reading the file from the top as a plain scan would.
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -90,7 +91,15 @@ BENCHMARK(BM_OpenAndIndex10MB)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on a 1920 x 1080 screen; the player's settings in a folder of their own.
+    QTemporaryDir home;
+    QFile screens(home.path() + "/screens.json");
+    screens.open(QIODevice::WriteOnly);
+    screens.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1920,
+                     "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

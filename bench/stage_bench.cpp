@@ -6,8 +6,14 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 
+#include <QApplication>
+#include <QTest>
+
+#include "desktop/settings.h"
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
+#include "view/player_view.h"
+#include "view/scaled_display.h"
 
 namespace {
 
@@ -85,6 +91,53 @@ void BM_TransitionFrame_TurningCard(benchmark::State& state)
     transitionFrame(state, &MainWindow::EffectC, 48);
 }
 BENCHMARK(BM_TransitionFrame_TurningCard)->Unit(benchmark::kMicrosecond);
+
+// One frame of the turning card drawn and painted into the window's backing store (Qt's
+// offscreen platform, on a 1920 x 1080 screen), with the window at a zoom or full screen:
+// the frame's own drawing, the view's scaling and Qt's paint of what changed.
+void paintedFrame(benchmark::State& state, view::ViewOptions options)
+{
+    StageGame game;
+    MainWindow& w = *game.window;
+    desktop::Settings settings;
+    view::PlayerView shown(w, settings, options);
+    shown.show();
+    if (!QTest::qWaitForWindowExposed(&w)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    w.EffectC("1");
+    for (auto _ : state) {
+        if (w.state.transitionKind == 0) {
+            state.PauseTiming();
+            w.EffectC("1");
+            state.ResumeTiming();
+        }
+        w.Timer1_Timer();
+        // The stage's update, then the view's, each painted when its turn comes.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    state.counters["scale"] = shown.display().scale();
+}
+
+void BM_TransitionFramePainted_1x(benchmark::State& state)
+{
+    paintedFrame(state, {1, false, false});
+}
+BENCHMARK(BM_TransitionFramePainted_1x)->Unit(benchmark::kMicrosecond);
+
+void BM_TransitionFramePainted_3x(benchmark::State& state)
+{
+    paintedFrame(state, {3, false, false});
+}
+BENCHMARK(BM_TransitionFramePainted_3x)->Unit(benchmark::kMicrosecond);
+
+void BM_TransitionFramePainted_FullScreen1920x1080(benchmark::State& state)
+{
+    paintedFrame(state, {std::nullopt, true, false});
+}
+BENCHMARK(BM_TransitionFramePainted_FullScreen1920x1080)->Unit(benchmark::kMicrosecond);
 
 void BM_CGLoad(benchmark::State& state)
 {

@@ -49,6 +49,7 @@ public:
     // Starts listening for game controllers (SDL's subsystem takes a moment to start, so
     // the player does it once the window is up).
     void startControllers();
+    platform::GameControllers* gameControllers() const { return controllers.get(); }
 
 private:
     void buildMenu();

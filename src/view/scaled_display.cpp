@@ -4,6 +4,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
@@ -138,6 +139,7 @@ void ScaledDisplay::showScaled()
         scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(client.size())));
         view = makeView(scene);
         view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
         window.setCentralWidget(view);
     }
     window.setMinimumSize(0, 0);
@@ -145,8 +147,12 @@ void ScaledDisplay::showScaled()
     if (full) {
         view->setMinimumSize(0, 0);
         view->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        if (!window.isFullScreen())
+        if (!window.isFullScreen()) {
             window.showFullScreen();
+            // Without a window manager nothing else makes the window cover the screen.
+            if (const QScreen* screen = window.screen())
+                window.setGeometry(screen->geometry());
+        }
         fitView();
         return;
     }
@@ -184,7 +190,25 @@ bool ScaledDisplay::eventFilter(QObject* watched, QEvent* event)
         fitView();
         emit changed();
     }
+    if (view && watched == view->viewport() && event->type() == QEvent::MouseMove)
+        followCursor(static_cast<QMouseEvent*>(event)->position());
     return QObject::eventFilter(watched, event);
+}
+
+// The pointer takes the cursor picture of the client's widget under it, as it would at 1×:
+// the view shows the cursor of the item under the pointer, so the proxy is given it.
+void ScaledDisplay::followCursor(QPointF viewportPoint)
+{
+    const QPoint at = view->mapToScene(viewportPoint.toPoint()).toPoint();
+    for (QWidget* widget = client.childAt(at); widget; widget = widget->parentWidget()) {
+        if (widget->testAttribute(Qt::WA_SetCursor)) {
+            proxy->setCursor(widget->cursor());
+            return;
+        }
+        if (widget == &client)
+            break;
+    }
+    proxy->unsetCursor();
 }
 
 } // namespace view

@@ -60,6 +60,7 @@ private:
     void showDirectly();
     void showScaled();
     void fitView();
+    void followCursor(QPointF viewportPoint);
     QSize windowSizeAt(int zoom) const;
 
     QMainWindow& window;

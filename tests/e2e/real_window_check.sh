@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Plays the demo game in a real window under Xvfb as a person would: waits for the title
-# menu, clicks the new-game button and the read-on button, compares the screen with the
-# expected pictures, and closes the window through its close box.
+# Plays the demo game in a real window under Xvfb as a person would, three times, each in
+# a virtual X server of its own:
+#   window      at its own size: waits for the title menu, clicks the new-game button and
+#               the read-on button, compares the screen with the expected pictures, and
+#               closes the window through its close box; then a game folder without its
+#               settings file must end with an error box and exit status 1
+#   zoom        with --zoom 2 on a 2560 x 1600 screen: clicks at the zoomed places play the
+#               demo to its first choice
+#   fullscreen  with --fullscreen on a 1920 x 1080 screen: the keyboard alone plays the
+#               demo to its first choice
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
 set -euo pipefail
 
-# Run again inside a virtual X server of its own.
+# Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
-    REAL_WINDOW_CHECK_INSIDE=1 exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
+    for run in window:1024x768 zoom:2560x1600 fullscreen:1920x1080; do
+        REAL_WINDOW_CHECK_INSIDE=${run%%:*} xvfb-run -a -s "-screen 0 ${run#*:}x24" "$0" "$@"
+    done
+    exit 0
 fi
 
 unset QT_QPA_PLATFORM
@@ -20,43 +30,88 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/game"
 cp -a "$demo/." "$work/game/"
+# The player's own settings (zoom, full screen) start empty, apart from the user's.
+export XDG_CONFIG_HOME=$work/config
+title=$work/game/data/題名.jpg
 
-fail() { echo "real-window check: FAILED: $*" >&2; exit 1; }
+fail() { echo "real-window check ($REAL_WINDOW_CHECK_INSIDE): FAILED: $*" >&2; exit 1; }
+shot() { import -window root "$work/$1.png"; }
 
-main() {
-    SDL_AUDIODRIVER=dummy "$player" "$work/game" 2>"$work/stderr" &
-    local pid=$!
-    local window=""
+# How many pixels of a part of the screen differ from a part of a picture.
+differing() { # screen_geometry picture picture_geometry
+    convert "$work/screen.png" -crop "$1" +repage "$work/a.png"
+    convert "$2" -crop "$3" +repage "$work/b.png"
+    compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
+
+# How many pixels of a part of a screenshot are the message text's red.
+red_pixels() { # shot geometry
+    convert "$work/$1.png" -crop "$2" +repage \
+        -fx 'r > 0.6 && g < 0.3 && b < 0.3' -format '%[fx:mean*w*h]' info:
+}
+
+# Starts the player with the given options on the game and waits for its window; sets
+# pid and window.
+start_player() {
+    SDL_AUDIODRIVER=dummy "$player" "$@" "$work/game" 2>"$work/stderr" &
+    pid=$!
+    window=""
     for _ in $(seq 100); do
-        window=$(xdotool search --name 'コハクノモリアカデミー' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+        window=$(xdotool search --onlyvisible --name 'コハクノモリアカデミー' 2>/dev/null | head -n 1) &&
+            [ -n "$window" ] && break
         sleep 0.1
     done
     [ -n "$window" ] || fail "the window did not appear"
+}
 
-    # The client area lies under the 19-pixel menu bar; the stage's pixels start inside its
-    # 2-pixel border at (8, 8).
+# The client area's origin on the screen, and the scale it is drawn at: at a zoom, N;
+# full screen, the largest scale that fits under the 19-pixel menu bar, centred.
+# Sets cx, cy (the origin, fractional) and scale.
+client_place() { # zoom | full
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    local cx=$X cy=$((Y + 19))
-    shot() { import -window root "$work/$1.png"; }
-    pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+    if [ "$1" = full ]; then
+        read -r cx cy scale < <(python3 -c "
+w, h = $WIDTH, $HEIGHT - 19
+s = min(w / 662, h / 601)
+print($X + (w - 662 * s) / 2, $Y + 19 + (h - 601 * s) / 2, s)")
+    else
+        cx=$X cy=$((Y + 19)) scale=$1
+    fi
+}
 
-    # How many pixels of a part of the screen differ from a part of a picture.
-    differing() { # screen_geometry picture picture_geometry
-        convert "$work/screen.png" -crop "$1" +repage "$work/a.png"
-        convert "$2" -crop "$3" +repage "$work/b.png"
-        compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 || true
-    }
+# A client point (x, y) on the screen, as "X Y".
+at() {
+    python3 -c "print(int($cx + ($1 + 0.5) * $scale), int($cy + ($2 + 0.5) * $scale))"
+}
 
-    # The title menu: the title picture, with the new-game button drawn over it on the
-    # fourth tick of the opening.
-    local button_x=$((cx + 10 + 176 + 105)) button_y=$((cy + 10 + 296 + 13))
-    local title=$work/game/data/題名.jpg ready=""
+# A client rectangle on the screen, as an ImageMagick geometry.
+area() { # x y width height
+    python3 -c "
+s = $scale
+print('%dx%d+%d+%d' % (round($3 * s), round($4 * s), round($cx + $1 * s), round($cy + $2 * s)))"
+}
+
+# How many pixels of a client rectangle on the screen, brought back to its 1x size,
+# differ from the same rectangle of a picture of the stage.
+differing_at_1x() { # x y width height picture picture_x picture_y
+    convert "$work/screen.png" -crop "$(area "$1" "$2" "$3" "$4")" +repage \
+        -resize "${3}x${4}!" "$work/a.png"
+    convert "$5" -crop "${3}x${4}+$6+$7" +repage "$work/b.png"
+    compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
+
+# Waits for the title menu: the title picture on the stage, with the new-game button drawn
+# over it on the fourth tick of the opening.
+wait_for_title() {
+    local ready=""
     for _ in $(seq 60); do
         shot screen
-        local top button
-        top=$(differing "640x200+$((cx + 10))+$((cy + 10))" "$title" 640x200+0+0)
-        button=$(differing "211x26+$((cx + 186))+$((cy + 306))" "$title" 211x26+176+296)
-        if [ "${top%%.*}" -lt 1000 ] && [ "${button%%.*}" -gt 1000 ]; then
+        local top on_button
+        top=$(differing_at_1x 10 10 640 200 "$title" 0 0)
+        on_button=$(differing_at_1x 186 306 211 26 "$title" 176 296)
+        [ -n "${REAL_WINDOW_CHECK_DEBUG:-}" ] && echo "title: $top $on_button" >&2
+        # Smooth scaling at a fractional factor differs a little from ImageMagick's own.
+        if [ "${top%%.*}" -lt 5000 ] && [ "${on_button%%.*}" -gt 1000 ]; then
             ready=yes
             break
         fi
@@ -64,30 +119,10 @@ main() {
     done
     [ -n "$ready" ] || fail "the title menu did not appear"
     cp "$work/screen.png" "$work/title.png"
-    sleep 0.5
-    xdotool mousemove $button_x $button_y click 1
-    sleep 1
-    xdotool mousemove $((cx + 600 + 16)) $((cy + 552 + 16)) click 1
-    sleep 1
-    shot screen
-    cp "$work/screen.png" "$work/page.png"
+}
 
-    # The stage shows the first story picture; the message label holds red text.
-    local stage
-    stage=$(differing "640x480+$((cx + 10))+$((cy + 10))" "$work/game/data/001.jpg" 640x480+0+0)
-    [ "${stage%%.*}" -lt 3072 ] || fail "the stage does not show picture 001 ($stage pixels differ)"
-    local red
-    red=$(convert "$work/page.png" -crop "645x105+$((cx + 8))+$((cy + 496))" +repage \
-          -fx 'r > 0.6 && g < 0.3 && b < 0.3' -format '%[fx:mean*w*h]' info:)
-    [ "${red%%.*}" -gt 500 ] || fail "the message label shows no text ($red red pixels)"
-
-    if [ -n "$shots" ]; then
-        mkdir -p "$shots"
-        convert "$work/title.png" -crop "662x620+$X+$Y" +repage "$shots/title.png"
-        convert "$work/page.png" -crop "662x620+$X+$Y" +repage "$shots/story.png"
-    fi
-
-    # The close box: the player stops its sound and ends by itself.
+# Closes the window through its close box and waits for the player to end with status 0.
+close_player() {
     python3 "$here/close_window.py" "$window"
     for _ in $(seq 50); do
         kill -0 "$pid" 2>/dev/null || break
@@ -98,19 +133,57 @@ main() {
         fail "the player did not end after its window was closed"
     fi
     wait "$pid" || fail "the player ended with status $?"
+}
+
+# The first choice of the demo is on screen: its second answer's text, in the message
+# text's red, where the message label shows nothing on the page before it.
+check_first_choice() {
+    shot choice
+    local red
+    red=$(red_pixels choice "$(area 16 556 593 33)")
+    [ "${red%%.*}" -gt 100 ] || fail "the first choice is not shown ($red red pixels in its second answer)"
+}
+
+window_run() {
+    start_player
+    client_place 1
+    wait_for_title
+    sleep 0.5
+    xdotool mousemove $(at 291 319) click 1
+    sleep 1
+    xdotool mousemove $(at 616 568) click 1
+    sleep 1
+    shot screen
+    cp "$work/screen.png" "$work/page.png"
+
+    # The stage shows the first story picture; the message label holds red text.
+    local stage
+    stage=$(differing "$(area 10 10 640 480)" "$work/game/data/001.jpg" 640x480+0+0)
+    [ "${stage%%.*}" -lt 3072 ] || fail "the stage does not show picture 001 ($stage pixels differ)"
+    local red
+    red=$(red_pixels page "$(area 8 496 645 105)")
+    [ "${red%%.*}" -gt 500 ] || fail "the message label shows no text ($red red pixels)"
+
+    if [ -n "$shots" ]; then
+        mkdir -p "$shots"
+        convert "$work/title.png" -crop "662x620+$X+$Y" +repage "$shots/title.png"
+        convert "$work/page.png" -crop "662x620+$X+$Y" +repage "$shots/story.png"
+    fi
+    close_player
     echo "real-window check: passed (title menu, new game, a story page, close box)"
 }
 
 # A game folder without its settings file: the player reports it in a box and, once the
 # box is closed, ends with status 1.
-broken_folder() {
+broken_folder_run() {
     mkdir -p "$work/broken"
     cp -a "$demo/." "$work/broken/"
     rm "$work/broken/state.dat"
     SDL_AUDIODRIVER=dummy "$player" "$work/broken" 2>"$work/stderr-broken" &
     local pid=$! box=""
     for _ in $(seq 100); do
-        box=$(xdotool search --onlyvisible --name 'コハクノモリアカデミー' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
+        box=$(xdotool search --onlyvisible --name 'コハクノモリアカデミー' 2>/dev/null | head -n 1) &&
+            [ -n "$box" ] && break
         sleep 0.1
     done
     [ -n "$box" ] || fail "no error box for a folder without state.dat"
@@ -130,5 +203,56 @@ broken_folder() {
     echo "real-window check: passed (an error box, then exit status 1)"
 }
 
-main
-broken_folder
+# The demo to its first choice: five pages after the new game, the third starting a
+# transition that holds the read-on button for a second.
+zoom_run() {
+    start_player --zoom 2
+    client_place 2
+    wait_for_title
+    sleep 0.5
+    xdotool mousemove $(at 291 319) click 1
+    for page in 1 2 3 4 5; do
+        sleep $([ "$page" = 4 ] && echo 2 || echo 1)
+        xdotool mousemove $(at 616 568) click 1
+    done
+    sleep 1
+    check_first_choice
+    if [ -n "$shots" ]; then
+        mkdir -p "$shots"
+        convert "$work/title.png" -crop "$((662 * 2))x$((620 + 601))+$X+$Y" +repage "$shots/title_zoom2.png"
+    fi
+    close_player
+    echo "real-window check: passed (--zoom 2: the demo to its first choice by clicks)"
+}
+
+fullscreen_run() {
+    start_player --fullscreen
+    sleep 1
+    client_place full
+    [ "$WIDTH" = 1920 ] && [ "$HEIGHT" = 1080 ] || fail "the window is ${WIDTH}x$HEIGHT, not the screen"
+    wait_for_title
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Tab Return
+    for page in 1 2 3 4 5; do
+        sleep $([ "$page" = 4 ] && echo 2 || echo 1)
+        xdotool key Return
+    done
+    sleep 1
+    check_first_choice
+    if [ -n "$shots" ]; then
+        mkdir -p "$shots"
+        cp "$work/choice.png" "$shots/fullscreen_choice.png"
+    fi
+    close_player
+    echo "real-window check: passed (--fullscreen: the demo to its first choice by keys)"
+}
+
+case $REAL_WINDOW_CHECK_INSIDE in
+window)
+    window_run
+    broken_folder_run
+    ;;
+zoom) zoom_run ;;
+fullscreen) fullscreen_run ;;
+esac

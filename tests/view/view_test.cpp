@@ -9,6 +9,7 @@
 #include "desktop/settings.h"
 #include "stage/stage_fixture.h"
 #include "support/front_end_game.h"
+#include "platform/input/game_controllers.h"
 #include "view/player_view.h"
 #include "view/reader_input.h"
 #include "view/scaled_display.h"
@@ -108,6 +109,13 @@ TEST(View, AtTwoAndThreeTimesTheStageIsTheOneTimesStageInBlocks)
         game.newGame();
         QCoreApplication::processEvents();
         EXPECT_EQ(v.stageShown(), nearestScaled(game->ui.Picture1->image(), zoom)) << "picture";
+        // The text is drawn anew at the zoomed size, not enlarged from 1×.
+        platform::ui::Label* label = game->ui.Label1;
+        QImage once(label->size(), QImage::Format_RGB32);
+        label->render(&once);
+        const QImage labelShown = v.shown()->grab().toImage().convertToFormat(QImage::Format_RGB32)
+                                      .copy(QRect(label->pos() * zoom, label->size() * zoom));
+        EXPECT_NE(labelShown, nearestScaled(once, zoom)) << "text";
         game.click();
         game.ticks(20);
         QCoreApplication::processEvents();
@@ -163,6 +171,20 @@ TEST(View, ClicksLandWhereTheyWouldAtOneTimes)
             EXPECT_NE(std::find(entered.begin(), entered.end(), c.handler), entered.end());
         }
     }
+}
+
+// The game's own pointer over the read-on button shows at a zoom as at 1×.
+TEST(View, TheCursorShapesFollowTheWidgetsAtAZoom)
+{
+    ScenarioWindow game("one\r\n.\r\ntwo\r\n.\r\n");
+    Viewed v(game, {3, false, false});
+    game.newGame();
+    for (int x : {606, 608, 610, 612})
+        v.moveTo({x, 568});
+    EXPECT_EQ(game->ui.imgAhead->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(v.surface()->cursor().shape(), Qt::BitmapCursor);
+    v.moveTo({300, 200});
+    EXPECT_NE(v.surface()->cursor().shape(), Qt::BitmapCursor);
 }
 
 TEST(View, TheGalleryPointerIsInStagePixelsAtEveryZoom)
@@ -415,6 +437,59 @@ TEST(View, CommandLineOptions)
     EXPECT_TRUE(line.fullScreen);
     EXPECT_TRUE(line.integerScale);
     EXPECT_EQ(line.folder, "g");
+}
+
+// A game controller's buttons do what the keys do: A reads on and takes the highlighted
+// answer, the pad moves the highlight, B leaves full screen, Start opens the menu bar.
+TEST(View, AGameControllerPlaysAsTheKeysDo)
+{
+    using Button = platform::GameControllers::Button;
+    ScenarioWindow game("q\r\n.\r\n.s\r\nSkip\r\nyes\r\n*no\r\nno\r\n-\r\nafter yes\r\n.\r\n"
+                        ".*no\r\nafter no\r\n.\r\n");
+    Viewed v(game);
+    v.view.startControllers();
+    platform::GameControllers* pad = v.view.gameControllers();
+    ASSERT_NE(pad, nullptr);
+    pad->readEvents(); // no controller here: nothing happens
+    game.newGame();
+    emit pad->pressed(Button::South);
+    ASSERT_EQ(game->ui.lblSel[1]->caption(), QStringLiteral("no"));
+    emit pad->pressed(Button::Down);
+    emit pad->pressed(Button::Down);
+    emit pad->pressed(Button::South);
+    EXPECT_EQ(game.message(), "after no\r\n");
+
+    v.display().setFullScreen(true);
+    emit pad->pressed(Button::East);
+    EXPECT_FALSE(v.display().fullScreen());
+
+    emit pad->pressed(Button::Start);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+}
+
+// Run by its own test entry with QT_SCALE_FACTOR=2: the window at a device pixel ratio of
+// 2 is twice as large, its text is drawn at that size and its pictures in 2 x 2 blocks.
+TEST(HiDpi, TwiceTheSizeWithSharpTextAndPicturesInBlocks)
+{
+    PictureGame game;
+    game->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&*game.window));
+    if (game->devicePixelRatio() != 2)
+        GTEST_SKIP() << "run with QT_SCALE_FACTOR=2";
+    game.newGame();
+    const QImage shown = game->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(662, 601) * 2);
+    EXPECT_EQ(shown.copy(QRect(stageAt * 2, QSize(640, 480) * 2)),
+              nearestScaled(game->ui.Picture1->image(), 2));
+    // The message drawn at a ratio of 1 and enlarged is not what is shown: the glyphs are
+    // drawn anew at twice the size.
+    platform::ui::Label* label = game->ui.Label1;
+    QImage once(label->size(), QImage::Format_RGB32);
+    label->render(&once);
+    const QImage labelShown = shown.copy(QRect(label->pos() * 2, label->size() * 2));
+    EXPECT_NE(labelShown, nearestScaled(once, 2));
 }
 
 } // namespace
