@@ -21,34 +21,21 @@ void Settings::setZoom(int zoom)
     store.setValue(zoomKey, zoom);
 }
 
-bool Settings::fullScreen() const
+bool Settings::flag(const QString& key, bool byDefault) const
 {
-    return store.value(fullScreenKey, false).toBool();
+    return store.value(key, byDefault).toBool();
 }
 
-void Settings::setFullScreen(bool on)
+void Settings::setFlag(const QString& key, bool on)
 {
-    store.setValue(fullScreenKey, on);
+    store.setValue(key, on);
 }
 
-bool Settings::integerScale() const
-{
-    return store.value(integerScaleKey, false).toBool();
-}
-
-void Settings::setIntegerScale(bool on)
-{
-    store.setValue(integerScaleKey, on);
-}
-
-bool Settings::clickToReadOn() const
-{
-    return store.value(clickToReadOnKey, true).toBool();
-}
-
-void Settings::setClickToReadOn(bool on)
-{
-    store.setValue(clickToReadOnKey, on);
-}
+bool Settings::fullScreen() const { return flag(fullScreenKey, false); }
+void Settings::setFullScreen(bool on) { setFlag(fullScreenKey, on); }
+bool Settings::integerScale() const { return flag(integerScaleKey, false); }
+void Settings::setIntegerScale(bool on) { setFlag(integerScaleKey, on); }
+bool Settings::clickToReadOn() const { return flag(clickToReadOnKey, true); }
+void Settings::setClickToReadOn(bool on) { setFlag(clickToReadOnKey, on); }
 
 } // namespace desktop

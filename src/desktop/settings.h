@@ -24,6 +24,9 @@ public:
     void setClickToReadOn(bool on);
 
 private:
+    bool flag(const QString& key, bool byDefault) const;
+    void setFlag(const QString& key, bool on);
+
     mutable QSettings store;
 };
 

@@ -121,18 +121,26 @@ wait_for_title() {
     cp "$work/screen.png" "$work/title.png"
 }
 
-# Closes the window through its close box and waits for the player to end with status 0.
-close_player() {
-    python3 "$here/close_window.py" "$window"
+# Closes a window through its close box and waits up to 5 s for the player to end; sets
+# status to its exit status.
+close_and_wait() { # window pid what_was_closed
+    python3 "$here/close_window.py" "$1"
     for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
+        kill -0 "$2" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        fail "the player did not end after its window was closed"
+    if kill -0 "$2" 2>/dev/null; then
+        kill "$2"
+        fail "the player did not end after its $3 was closed"
     fi
-    wait "$pid" || fail "the player ended with status $?"
+    status=0
+    wait "$2" || status=$?
+}
+
+# Closes the player's window and checks that it ended with status 0.
+close_player() {
+    close_and_wait "$window" "$pid" window
+    [ "$status" -eq 0 ] || fail "the player ended with status $status"
 }
 
 # The first choice of the demo is on screen: its second answer's text, in the message
@@ -188,17 +196,7 @@ broken_folder_run() {
     done
     [ -n "$box" ] || fail "no error box for a folder without state.dat"
     sleep 0.5
-    python3 "$here/close_window.py" "$box"
-    local status=0
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        fail "the player did not end after its error box was closed"
-    fi
-    wait "$pid" || status=$?
+    close_and_wait "$box" "$pid" "error box"
     [ "$status" -eq 1 ] || fail "the player ended with status $status after an error, not 1"
     echo "real-window check: passed (an error box, then exit status 1)"
 }
