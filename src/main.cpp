@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "desktop/command_line.h"
+#include "desktop/record_place.h"
 #include "desktop/settings.h"
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
@@ -51,8 +52,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    platform::GameFolder game(folder);
+    const desktop::RecordPlace records = desktop::placeRecords(game, desktop::userDataHome());
+    if (!records.inGameFolder) {
+        std::fprintf(stderr, "vnplayer: the game folder cannot be written; its records are kept in %s\n",
+                     records.folder.c_str());
+    }
+
     platform::DesktopHost host;
-    MainWindow window(WindowServices{host, platform::GameFolder(folder), false, true, true});
+    MainWindow window(WindowServices{host, std::move(game), false, true, true});
     host.setDialogParent(&window);
     window.runHandler("Form_Load", [&window] { window.Form_Load(); });
     if (host.programEnded())

@@ -130,10 +130,10 @@ std::optional<std::string> GameFolder::findEntry(const fs::path& folder,
     return lookup(slot->second, component);
 }
 
-fs::path GameFolder::resolveFolder(const std::vector<QString>& components, std::size_t count,
-                                   std::string_view gamePath) const
+fs::path GameFolder::resolveFolder(const fs::path& base, const std::vector<QString>& components,
+                                   std::size_t count, std::string_view gamePath) const
 {
-    fs::path folder = rootPath;
+    fs::path folder = base;
     for (std::size_t i = 0; i < count; ++i) {
         const std::optional<std::string> onDisk = findEntry(folder, components[i], gamePath);
         if (!onDisk)
@@ -145,6 +145,40 @@ fs::path GameFolder::resolveFolder(const std::vector<QString>& components, std::
     return folder;
 }
 
+void GameFolder::keepRecordsIn(fs::path folder, std::string problem)
+{
+    movedRecords = std::move(folder);
+    movedRecordsProblem = std::move(problem);
+}
+
+const fs::path& GameFolder::recordsFolder() const
+{
+    return movedRecords.empty() ? rootPath : movedRecords;
+}
+
+bool GameFolder::isRecord(std::string_view gamePath)
+{
+    const std::vector<QString> components = splitGamePath(gamePath);
+    if (components.size() != 1)
+        return false;
+    static const QStringList records = {
+        QStringLiteral("state.dat"), QStringLiteral("save1.dat"),  QStringLiteral("save2.dat"),
+        QStringLiteral("save3.dat"), QStringLiteral("save4.dat"),  QStringLiteral("save5.dat"),
+        QStringLiteral("save6.dat"), QStringLiteral("cgmode.dat"), QStringLiteral("endlist.dat")};
+    return records.contains(matchKey(components.front()));
+}
+
+const fs::path& GameFolder::baseFor(std::string_view gamePath, bool forWrite) const
+{
+    if (movedRecords.empty() || !isRecord(gamePath))
+        return rootPath;
+    if (movedRecordsProblem.empty())
+        return movedRecords;
+    if (forWrite)
+        throw FileAccessError(movedRecordsProblem);
+    return rootPath;
+}
+
 fs::path GameFolder::resolve(std::string_view gamePath) const
 {
     const std::vector<QString> components = splitGamePath(gamePath);
@@ -153,7 +187,8 @@ fs::path GameFolder::resolve(std::string_view gamePath) const
             throw FileNotFoundError(notFolderMessage(gamePath, rootPath));
         return rootPath;
     }
-    const fs::path folder = resolveFolder(components, components.size() - 1, gamePath);
+    const fs::path& base = baseFor(gamePath, false);
+    const fs::path folder = resolveFolder(base, components, components.size() - 1, gamePath);
     const std::optional<std::string> onDisk = findEntry(folder, components.back(), gamePath);
     if (!onDisk)
         throw FileNotFoundError(missingMessage(gamePath, components.back(), folder));
@@ -171,7 +206,8 @@ fs::path GameFolder::resolveForWrite(std::string_view gamePath) const
         throw FileAccessError("Cannot write \"" + displayGamePath(gamePath)
                               + "\": the name holds no plain file name");
     }
-    const fs::path folder = resolveFolder(components, components.size() - 1, gamePath);
+    const fs::path& base = baseFor(gamePath, true);
+    const fs::path folder = resolveFolder(base, components, components.size() - 1, gamePath);
     const std::optional<std::string> onDisk = findEntry(folder, components.back(), gamePath);
     return folder / (onDisk ? *onDisk : components.back().toStdString());
 }

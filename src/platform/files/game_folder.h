@@ -44,6 +44,18 @@ public:
     void setWriteBehind(WriteBehind* writes) { recordWrites = writes; }
     WriteBehind* writeBehind() const { return recordWrites; }
 
+    // Keeps the game's record files (state.dat, save1.dat … save6.dat, cgmode.dat,
+    // endlist.dat) in `folder` instead of the game folder; every other file is still
+    // found in the game folder. A non-empty `problem` says why that folder cannot be
+    // used (it could not be made): a record is then read from the game folder, where it
+    // was shipped, and writing one fails with the problem.
+    void keepRecordsIn(std::filesystem::path folder, std::string problem = {});
+    // The folder the records are in: the game folder unless moved.
+    const std::filesystem::path& recordsFolder() const;
+
+    // Whether a game path names one of the record files.
+    static bool isRecord(std::string_view gamePath);
+
 private:
     struct Entry {
         QString name;        // decoded and in NFC
@@ -51,8 +63,11 @@ private:
     };
     using FolderIndex = QHash<QString, std::vector<Entry>>;
 
-    std::filesystem::path resolveFolder(const std::vector<QString>& components,
+    std::filesystem::path resolveFolder(const std::filesystem::path& base,
+                                        const std::vector<QString>& components,
                                         std::size_t count, std::string_view gamePath) const;
+    // The folder a game path is looked up in: the records folder for a record, once moved.
+    const std::filesystem::path& baseFor(std::string_view gamePath, bool forWrite) const;
     std::optional<std::string> findEntry(const std::filesystem::path& folder,
                                          const QString& component,
                                          std::string_view gamePath) const;
@@ -62,6 +77,8 @@ private:
                                              const QString& component);
 
     std::filesystem::path rootPath;
+    std::filesystem::path movedRecords;
+    std::string movedRecordsProblem;
     mutable std::unordered_map<std::string, FolderIndex> indexes;
     WriteBehind* recordWrites = nullptr;
 };

@@ -1,0 +1,270 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <filesystem>
+#include <functional>
+#include <sys/mount.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "desktop/record_place.h"
+#include "platform/files/cp932.h"
+#include "stage/stage_fixture.h"
+#include "support/game_files.h"
+#include "support/recording_host.h"
+
+// Where the records go: the game folder when it can be written, else the user's data
+// folder, seeded with the game's own records; the bytes are the same either way. A folder
+// the process cannot write is made by running as another user (the suite runs as root on
+// CI, and root writes anywhere) or, for another user, by taking the write permission away;
+// each such case runs in a process of its own.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+const std::string script = ".c 1\r\n.f 2\r\nfirst\r\n.\r\n.p 3\r\n.s\r\nSkip\r\nyes\r\nSkip\r\nno\r\n-\r\n";
+
+// A small game: the scenario, a picture and every record it ships with.
+void makeGame(const QString& folder)
+{
+    writeGameFile(folder, "datafile", script);
+    writeStoryPicture(folder, 1);
+    writeGameFile(folder, "data/nowload.jpg", pngBytes(taggedPicture(0)));
+    writeGameFile(folder, "state.dat", " 1 \r\n 0 \r\n 1 \r\n");
+    writeGameFile(folder, "cgmode.dat", cgRecords(3, {}));
+    writeGameFile(folder, "endlist.dat", "4\r\n0\r\n0\r\n0\r\n0\r\n");
+    writeGameFile(folder, "save1.dat", " 3 \r\n");
+}
+
+// What the player does, and the record it writes (empty when it only reads).
+struct Action {
+    const char* what;
+    const char* record;
+    std::function<void(MainWindow&)> run;
+};
+
+const Action actions[] = {
+    {"a settings change", "state.dat", [](MainWindow& w) { w.SEOn_Click(); }},
+    {"a picture shown", "cgmode.dat",
+     [](MainWindow& w) {
+         w.ReadCGRecords();
+         w.ReadEndList();
+         w.NewGame_Click();
+     }},
+    {"a save", "save2.dat",
+     [](MainWindow& w) {
+         w.state.savePoint = 7;
+         w.save2_Click();
+     }},
+    {"a load", "", [](MainWindow& w) { w.load1_Click(); }},
+    {"a completion flag", "endlist.dat",
+     [](MainWindow& w) {
+         w.ReadCGRecords();
+         w.ReadEndList();
+         w.NewGame_Click();
+     }},
+};
+
+struct Outcome {
+    std::string bytes;      // of the action's record where it landed
+    std::int16_t savePoint; // after the action
+    std::string boxes;
+};
+
+Outcome play(const fs::path& game, const fs::path& dataHome, const Action& action,
+             desktop::RecordPlace* place = nullptr)
+{
+    platform::GameFolder folder(game);
+    const desktop::RecordPlace chosen = desktop::placeRecords(folder, dataHome);
+    if (place)
+        *place = chosen;
+    RecordingHost host;
+    MainWindow window(WindowServices{host, folder, true});
+    window.runHandler(action.what, [&] { action.run(window); });
+    Outcome outcome{"", window.state.savePoint, ""};
+    for (const RecordingHost::Box& box : host.boxes)
+        outcome.boxes += box.text.toStdString() + "\n";
+    if (*action.record)
+        outcome.bytes = readGameFile(QString::fromStdString(chosen.folder.string()), action.record);
+    return outcome;
+}
+
+// Makes `folder` one this process cannot write: as root, by becoming another user; as
+// another user, by taking the write permission away. `writable` (a data home) stays
+// writable either way.
+void loseWriteAccess(const fs::path& folder, const fs::path& writable)
+{
+    if (::geteuid() == 0) {
+        ::chmod(folder.c_str(), 0755); // readable by the other user, as a shipped game is
+        for (const auto& entry : fs::recursive_directory_iterator(writable))
+            ::chown(entry.path().c_str(), nobody, nobody);
+        ::chown(writable.c_str(), nobody, nobody);
+        ::chmod(fs::path(writable).parent_path().c_str(), 0755);
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            std::_Exit(3);
+    } else {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write |
+                                    fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+}
+
+// Runs `check` in a process of its own, in which the game folder cannot be written; it
+// reports a failure on standard error and with a non-zero exit.
+void inReadOnlyProcess(const std::function<std::string()>& check)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = check();
+            if (!failure.empty()) {
+                std::fputs(failure.c_str(), stderr);
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RecordPlace, AWritableGameFolderKeepsItsRecords)
+{
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.what);
+        QTemporaryDir game, data;
+        makeGame(game.path());
+        desktop::RecordPlace place;
+        const Outcome outcome = play(game.path().toStdString(), data.path().toStdString(), action, &place);
+        EXPECT_TRUE(place.inGameFolder);
+        EXPECT_EQ(place.folder, fs::path(game.path().toStdString()));
+        EXPECT_EQ(outcome.boxes, "");
+        EXPECT_FALSE(fs::exists(fs::path(data.path().toStdString()) / "vnplayer"));
+        if (std::string(action.what) == "a load") {
+            EXPECT_EQ(outcome.savePoint, 3);
+        }
+    }
+}
+
+// The same actions in a game folder that cannot be written: the records land in the data
+// folder with the bytes they have in a writable one, and the game folder is left alone.
+TEST(RecordPlace, AReadOnlyGameFolderHasItsRecordsInTheDataFolder)
+{
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.what);
+        inReadOnlyProcess([&action]() -> std::string {
+            QTemporaryDir writableGame, game, scratch;
+            makeGame(writableGame.path());
+            makeGame(game.path());
+            const fs::path dataHome = fs::path(scratch.path().toStdString()) / "data";
+            fs::create_directories(dataHome);
+            const Outcome today =
+                play(writableGame.path().toStdString(), dataHome, action);
+            const std::string shipped = *action.record ? readGameFile(game.path(), action.record) : "";
+            loseWriteAccess(game.path().toStdString(), dataHome);
+
+            desktop::RecordPlace place;
+            const Outcome outcome = play(game.path().toStdString(), dataHome, action, &place);
+            if (place.inGameFolder)
+                return "the records stayed in the read-only game folder\n";
+            if (place.folder.parent_path() != dataHome / "vnplayer" / "games")
+                return "the records are in " + place.folder.string() + "\n";
+            if (!outcome.boxes.empty())
+                return "an error was reported: " + outcome.boxes;
+            if (outcome.bytes != today.bytes)
+                return "the record's bytes differ: " + outcome.bytes + " / " + today.bytes + "\n";
+            if (*action.record && readGameFile(game.path(), action.record) != shipped)
+                return "the game folder's record changed\n";
+            if (outcome.savePoint != today.savePoint)
+                return "the load found another save point\n";
+            // Every record was seeded, the ones not written keep the shipped bytes.
+            if (readGameFile(QString::fromStdString(place.folder.string()), "save1.dat") != " 3 \r\n")
+                return "save1.dat was not seeded\n";
+            return "";
+        });
+    }
+}
+
+// The data folder that cannot be made (its place is a file): a record read comes from the
+// game folder, and the first write fails with a report naming the folder.
+TEST(RecordPlace, ADataFolderThatCannotBeMadeFailsAtTheFirstWrite)
+{
+    inReadOnlyProcess([]() -> std::string {
+        QTemporaryDir game, scratch;
+        makeGame(game.path());
+        const fs::path dataHome = fs::path(scratch.path().toStdString()) / "data";
+        fs::create_directories(dataHome);
+        writeGameFile(QString::fromStdString(dataHome.string()), "vnplayer", "a file");
+        loseWriteAccess(game.path().toStdString(), dataHome);
+        desktop::RecordPlace place;
+        const Outcome load = play(game.path().toStdString(), dataHome, actions[3], &place);
+        if (place.problem.empty() || load.savePoint != 3 || !load.boxes.empty())
+            return "the shipped slot was not read: " + load.boxes + "\n";
+        const Outcome save = play(game.path().toStdString(), dataHome, actions[2]);
+        if (save.boxes.find((dataHome / "vnplayer").string()) == std::string::npos)
+            return "the report does not name the folder: " + save.boxes + "\n";
+        return "";
+    });
+}
+
+// A disk that is full: the report names the file and the reason, and the old record is
+// whole. The disk is a small tmpfs, mounted where only this process sees it.
+TEST(RecordPlace, AFullDiskKeepsTheOldRecord)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir mountPoint;
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", mountPoint.path().toUtf8().constData(), "tmpfs", 0,
+                        "size=128k") != 0) {
+                std::fputs("no tmpfs could be mounted here\n", stderr);
+                std::_Exit(5);
+            }
+            const QString game = mountPoint.path();
+            writeGameFile(game, "datafile", script);
+            writeGameFile(game, "state.dat", " 1 \r\n 0 \r\n 1 \r\n");
+            // Fill the disk.
+            std::ofstream(mountPoint.path().toStdString() + "/filler", std::ios::binary)
+                << std::string(256 * 1024, 'x');
+            RecordingHost host;
+            MainWindow window(WindowServices{host, platform::GameFolder(game.toStdString()), true});
+            window.state.voiceSetting = 1;
+            window.runHandler("VoiceOn_Click", [&] { window.VoiceOn_Click(); });
+            const bool reported = host.boxes.size() == 1 &&
+                                  host.boxes[0].text.contains("state.dat") &&
+                                  host.boxes[0].text.contains(QString::fromStdString(
+                                      std::generic_category().message(ENOSPC)));
+            const bool intact = readGameFile(game, "state.dat") == " 1 \r\n 0 \r\n 1 \r\n";
+            std::_Exit(reported && intact && host.exitStatus() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RecordPlace, TheKeyFollowsTheScenarioNotThePath)
+{
+    QTemporaryDir a, b;
+    const QString sameName = "/game";
+    writeGameFile(a.path() + sameName, "datafile", "one story\r\n");
+    writeGameFile(b.path() + sameName, "datafile", "another story\r\n");
+    const auto key = [](const QString& path) {
+        return desktop::gameKey(platform::GameFolder(path.toStdString()));
+    };
+    EXPECT_NE(key(a.path() + sameName), key(b.path() + sameName));
+    EXPECT_EQ(key(a.path() + sameName).rfind("game-", 0), 0u);
+    // Moved elsewhere, the same game has the same key.
+    const std::string before = key(a.path() + sameName);
+    fs::rename((a.path() + sameName).toStdString(), (b.path() + "/elsewhere").toStdString());
+    fs::create_directories((b.path() + "/moved").toStdString());
+    fs::rename((b.path() + "/elsewhere").toStdString(), (b.path() + "/moved/game").toStdString());
+    EXPECT_EQ(key(b.path() + "/moved/game"), before);
+}
+
+} // namespace
