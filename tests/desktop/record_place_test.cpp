@@ -211,6 +211,60 @@ TEST(RecordPlace, ADataFolderThatCannotBeMadeFailsAtTheFirstWrite)
     });
 }
 
+// A seeded record that is damaged is reported as a damaged record in the game folder is.
+TEST(RecordPlace, ADamagedSeededRecordIsReportedAsAnyOther)
+{
+    inReadOnlyProcess([]() -> std::string {
+        QTemporaryDir game, scratch;
+        makeGame(game.path());
+        const fs::path dataHome = fs::path(scratch.path().toStdString()) / "data";
+        fs::create_directories(dataHome);
+        loseWriteAccess(game.path().toStdString(), dataHome);
+        platform::GameFolder folder(game.path().toStdString());
+        const desktop::RecordPlace place = desktop::placeRecords(folder, dataHome);
+        writeGameFile(QString::fromStdString(place.folder.string()), "cgmode.dat", "3\r\nmaybe\r\n");
+        RecordingHost host;
+        MainWindow window(WindowServices{host, folder, true});
+        window.runHandler("ReadCGRecords", [&] { window.ReadCGRecords(); });
+        if (host.boxes.size() != 1 || !host.boxes[0].text.contains("cgmode.dat") ||
+            !host.boxes[0].text.contains("maybe"))
+            return "the damaged record was not reported by name\n";
+        return "";
+    });
+}
+
+// A game folder that becomes read-only while the game runs: the next write fails with the
+// report, and what was written before is whole.
+TEST(RecordPlace, AFolderThatBecomesReadOnlyFailsAtTheNextWrite)
+{
+    inReadOnlyProcess([]() -> std::string {
+        QTemporaryDir game, scratch;
+        makeGame(game.path());
+        const fs::path gameRoot = game.path().toStdString();
+        if (::geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(gameRoot))
+                ::chown(entry.path().c_str(), nobody, nobody);
+            ::chown(gameRoot.c_str(), nobody, nobody);
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                return "could not become another user\n";
+        }
+        platform::GameFolder folder(gameRoot);
+        desktop::placeRecords(folder, fs::path(scratch.path().toStdString()));
+        RecordingHost host;
+        MainWindow window(WindowServices{host, folder, true});
+        window.runHandler("SEOff_Click", [&] { window.SEOff_Click(); });
+        fs::permissions(gameRoot, fs::perms::owner_write | fs::perms::group_write |
+                                      fs::perms::others_write,
+                        fs::perm_options::remove);
+        window.runHandler("SEOn_Click", [&] { window.SEOn_Click(); });
+        if (host.boxes.size() != 1 || !host.boxes[0].text.contains("state.dat"))
+            return "the failed write was not reported\n";
+        if (readGameFile(game.path(), "state.dat") != " 0 \r\n 0 \r\n 0 \r\n")
+            return "the record written before is not whole\n";
+        return "";
+    });
+}
+
 // A disk that is full: the report names the file and the reason, and the old record is
 // whole. The disk is a small tmpfs, mounted where only this process sees it.
 TEST(RecordPlace, AFullDiskKeepsTheOldRecord)
