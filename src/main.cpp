@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "desktop/command_line.h"
 #include "desktop/record_place.h"
 #include "desktop/settings.h"
+#include "desktop/soundfont_choice.h"
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
 #include "view/player_view.h"
@@ -20,6 +22,26 @@ std::string versionText()
            "." + std::to_string(VNPLAYER_VERSION_REVISION);
 }
 
+std::optional<std::filesystem::path> optionalPath(const char* text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    return std::filesystem::path(text);
+}
+
+// The soundfonts to try, with a line on the standard error for each chosen one that cannot
+// be used.
+std::vector<std::filesystem::path> soundfonts(const desktop::CommandLine& line,
+                                              const desktop::Settings& settings)
+{
+    const desktop::SoundfontChoice choice = desktop::chooseSoundfonts(
+        {line.soundfont, optionalPath(std::getenv("VNPLAYER_SOUNDFONT")),
+         optionalPath(settings.soundfont().toStdString().c_str())});
+    for (const std::string& warning : choice.warnings)
+        std::fprintf(stderr, "vnplayer: %s\n", warning.c_str());
+    return choice.candidates;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,15 +52,22 @@ int main(int argc, char** argv)
     case desktop::CommandLine::Action::Help:
         std::fputs(desktop::usageText().c_str(), stdout);
         return 0;
-    case desktop::CommandLine::Action::Version:
-        std::printf("vnplayer %s\n", versionText().c_str());
-        return 0;
     case desktop::CommandLine::Action::Error:
         std::fprintf(stderr, "vnplayer: %s\n\n%s", line.error.c_str(),
                      desktop::usageText().c_str());
         return 2;
+    case desktop::CommandLine::Action::Version:
     case desktop::CommandLine::Action::Play:
         break;
+    }
+
+    desktop::Settings settings;
+    const std::vector<std::filesystem::path> music = soundfonts(line, settings);
+    if (line.action == desktop::CommandLine::Action::Version) {
+        const auto usable = std::find_if(music.begin(), music.end(), desktop::isSoundfont);
+        std::printf("vnplayer %s\nsoundfont: %s\n", versionText().c_str(),
+                    usable == music.end() ? "none (the music is silent)" : usable->c_str());
+        return 0;
     }
 
     QApplication app(argc, argv);
@@ -60,13 +89,12 @@ int main(int argc, char** argv)
     }
 
     platform::DesktopHost host;
-    MainWindow window(WindowServices{host, std::move(game), false, true, true});
+    MainWindow window(WindowServices{host, std::move(game), false, true, true, music});
     host.setDialogParent(&window);
     window.runHandler("Form_Load", [&window] { window.Form_Load(); });
     if (host.programEnded())
         return host.exitStatus();
 
-    desktop::Settings settings;
     view::PlayerView view(window, settings,
                           view::ViewOptions{line.zoom, line.fullScreen, line.integerScale});
     view.show();

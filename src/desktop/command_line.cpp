@@ -35,6 +35,7 @@ std::string usageText()
            "  --zoom N         show the window at N times its size (1 to 4)\n"
            "  --fullscreen     start full screen (F11 or Alt+Enter switches, Esc leaves)\n"
            "  --integer-scale  full screen at the largest whole factor that fits\n"
+           "  --soundfont FILE the General MIDI soundfont (.sf2 or .sf3) for the music\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"
@@ -56,9 +57,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
         if (argument == "--version") {
             line.action = CommandLine::Action::Version;
-            return line;
-        }
-        if (argument == "--fullscreen") {
+        } else if (argument == "--fullscreen") {
             line.fullScreen = true;
         } else if (argument == "--integer-scale") {
             line.integerScale = true;
@@ -70,6 +69,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.zoom = zoomValue(value);
             if (!line.zoom)
                 return failed("--zoom takes 1, 2, 3 or 4, not '" + value + "'");
+        } else if (argument == "--soundfont" || argument.starts_with("--soundfont=")) {
+            const bool joined = argument.size() > 11;
+            if (!joined && i + 1 >= arguments.size())
+                return failed("--soundfont needs a file");
+            line.soundfont = joined ? argument.substr(12) : arguments[++i];
         } else if (argument.starts_with("-") || !line.folder.empty()) {
             return failed("unexpected argument '" + argument + "'");
         } else {

@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<int> zoom;
     bool fullScreen = false;
     bool integerScale = false;
+    std::optional<std::filesystem::path> soundfont;
 };
 
 // Reads the arguments after the program's name.

@@ -7,6 +7,7 @@ const QString zoomKey = QStringLiteral("view/zoom");
 const QString fullScreenKey = QStringLiteral("view/fullScreen");
 const QString integerScaleKey = QStringLiteral("view/integerScale");
 const QString clickToReadOnKey = QStringLiteral("input/clickToReadOn");
+const QString soundfontKey = QStringLiteral("audio/soundfont");
 } // namespace
 
 Settings::Settings() : store(QStringLiteral("vnplayer"), QStringLiteral("vnplayer")) {}
@@ -29,6 +30,11 @@ bool Settings::flag(const QString& key, bool byDefault) const
 void Settings::setFlag(const QString& key, bool on)
 {
     store.setValue(key, on);
+}
+
+QString Settings::soundfont() const
+{
+    return store.value(soundfontKey).toString();
 }
 
 bool Settings::fullScreen() const { return flag(fullScreenKey, false); }

@@ -19,6 +19,9 @@ public:
     bool integerScale() const;
     void setIntegerScale(bool on);
 
+    // The General MIDI soundfont the user named; empty for none.
+    QString soundfont() const;
+
     // A click on the stage or the message area reads on (on unless turned off).
     bool clickToReadOn() const;
     void setClickToReadOn(bool on);

@@ -207,8 +207,11 @@ MainWindow::MainWindow(WindowServices services) : services(std::move(services))
             reportFailedRecordWrite(*this, message);
         };
     }
+    platform::SequencerSettings music;
+    if (!this->services.soundfonts.empty())
+        music.soundfonts = this->services.soundfonts;
     platformServices = std::make_unique<PlatformServices>(
-        this->services.folder, std::move(lateWriteReport), this->services.openSoundDevice);
+        this->services.folder, std::move(lateWriteReport), this->services.openSoundDevice, music);
     setWindowTitle(windowCaption);
     setWindowIcon(platform::ui::designIcon("program.ico"));
     // A fixed dialog frame: a title bar with a close box only, and no resizing.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
@@ -35,6 +36,8 @@ struct WindowServices {
     // The player flushes its record files to the disk on a worker thread, so that no page
     // waits for the disk; tests read the files back at once and write them directly.
     bool writeRecordsBehind = false;
+    // The General MIDI soundfonts to try, best first; empty for the system's usual ones.
+    std::vector<std::filesystem::path> soundfonts = {};
 };
 
 // The game's one window, frmMain: the engine state, the widgets, and the handlers and

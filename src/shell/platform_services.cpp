@@ -2,10 +2,10 @@
 
 PlatformServices::PlatformServices(platform::GameFolder& folder,
                                    platform::WriteBehind::FailureReport report,
-                                   bool openSoundDevice)
+                                   bool openSoundDevice, const platform::SequencerSettings& music)
     : folder(folder),
       recordWrites(report ? std::make_unique<platform::WriteBehind>(std::move(report)) : nullptr),
-      mci(folder, mixer), wave(mixer, openSoundDevice),
+      mci(folder, mixer, music), wave(mixer, openSoundDevice),
       output(openSoundDevice ? std::make_unique<platform::AudioOutput>(mixer) : nullptr)
 {
     folder.setWriteBehind(recordWrites.get());

@@ -18,7 +18,7 @@ struct PlatformServices {
     // openSoundDevice the mixer plays through the sound device and wave sounds are
     // converted on a worker thread.
     PlatformServices(platform::GameFolder& folder, platform::WriteBehind::FailureReport report,
-                     bool openSoundDevice);
+                     bool openSoundDevice, const platform::SequencerSettings& music);
     ~PlatformServices();
     PlatformServices(const PlatformServices&) = delete;
     PlatformServices& operator=(const PlatformServices&) = delete;

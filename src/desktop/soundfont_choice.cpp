@@ -1,0 +1,92 @@
+#include "desktop/soundfont_choice.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+
+namespace {
+
+bool hasSoundfontExtension(const fs::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".sf2" || extension == ".sf3";
+}
+
+void addOnce(std::vector<fs::path>& list, const fs::path& file)
+{
+    if (std::find(list.begin(), list.end(), file) == list.end())
+        list.push_back(file);
+}
+
+// A chosen file, or the reason it cannot be used.
+std::optional<std::string> problemWith(const fs::path& file, const char* chosenBy)
+{
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return "the soundfont '" + file.string() + "' (" + chosenBy + ") does not exist";
+    if (!isSoundfont(file))
+        return "'" + file.string() + "' (" + chosenBy + ") is not a soundfont";
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isSoundfont(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char header[12] = {};
+    if (!in.read(header, sizeof header))
+        return false;
+    return std::string_view(header, 4) == "RIFF" && std::string_view(header + 8, 4) == "sfbk";
+}
+
+SoundfontChoice chooseSoundfonts(const SoundfontWishes& wishes,
+                                 const std::vector<fs::path>& systemFolders)
+{
+    SoundfontChoice choice;
+    const std::pair<const std::optional<fs::path>*, const char*> chosen[] = {
+        {&wishes.option, "--soundfont"},
+        {&wishes.environment, "VNPLAYER_SOUNDFONT"},
+        {&wishes.configured, "the configuration"},
+    };
+    for (const auto& [file, by] : chosen) {
+        if (!*file || (*file)->empty())
+            continue;
+        if (const std::optional<std::string> problem = problemWith(**file, by))
+            choice.warnings.push_back(*problem + "; looking for another");
+        else
+            addOnce(choice.candidates, **file);
+    }
+    for (const char* name : {"default-GM", "FluidR3_GM", "TimGM6mb"}) {
+        for (const fs::path& folder : systemFolders) {
+            for (const char* extension : {".sf2", ".sf3"}) {
+                const fs::path file = folder / (std::string(name) + extension);
+                std::error_code error;
+                if (fs::exists(file, error))
+                    addOnce(choice.candidates, file);
+            }
+        }
+    }
+    std::vector<fs::path> others;
+    for (const fs::path& folder : systemFolders) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+             it.increment(error)) {
+            if (hasSoundfontExtension(it->path()))
+                others.push_back(it->path());
+        }
+    }
+    std::sort(others.begin(), others.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    for (const fs::path& file : others)
+        addOnce(choice.candidates, file);
+    return choice;
+}
+
+} // namespace desktop
