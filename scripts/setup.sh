@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libfluidsynth-dev libsdl2-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+    # the player's own texts in Japanese (lrelease, lupdate) and Qt's own Japanese texts
+    qt6-l10n-tools qt6-translations-l10n
     # run: the stand-in font for the game's Gothic face and a General MIDI soundfont
     fonts-ipafont-gothic timgm6mb-soundfont
     # tests and benchmarks

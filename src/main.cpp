@@ -10,6 +10,8 @@
 #include "desktop/record_place.h"
 #include "desktop/settings.h"
 #include "desktop/soundfont_choice.h"
+#include "desktop/translations.h"
+#include "platform/text.h"
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
 #include "view/player_view.h"
@@ -42,50 +44,64 @@ std::vector<std::filesystem::path> soundfonts(const desktop::CommandLine& line,
     return choice.candidates;
 }
 
+// What the player does without a window: the help, the version, a bad command line.
+int answerWithoutWindow(const desktop::CommandLine& line)
+{
+    if (line.action == desktop::CommandLine::Action::Help) {
+        std::fputs(desktop::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.action == desktop::CommandLine::Action::Error) {
+        std::fprintf(stderr, "vnplayer: %s\n\n%s", line.error.c_str(), desktop::usageText().c_str());
+        return 2;
+    }
+    desktop::Settings settings;
+    const std::vector<std::filesystem::path> music = soundfonts(line, settings);
+    const auto usable = std::find_if(music.begin(), music.end(), desktop::isSoundfont);
+    std::printf("vnplayer %s\n%s\n", versionText().c_str(),
+                usable == music.end()
+                    ? platform::text(QT_TRANSLATE_NOOP("vnplayer", "soundfont: none (the music is silent)")).c_str()
+                    : platform::text(QT_TRANSLATE_NOOP("vnplayer", "soundfont: %1"), {usable->string()}).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const desktop::CommandLine line =
-        desktop::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (line.action) {
-    case desktop::CommandLine::Action::Help:
-        std::fputs(desktop::usageText().c_str(), stdout);
-        return 0;
-    case desktop::CommandLine::Action::Error:
-        std::fprintf(stderr, "vnplayer: %s\n\n%s", line.error.c_str(),
-                     desktop::usageText().c_str());
-        return 2;
-    case desktop::CommandLine::Action::Version:
-    case desktop::CommandLine::Action::Play:
-        break;
-    }
-
-    desktop::Settings settings;
-    const std::vector<std::filesystem::path> music = soundfonts(line, settings);
-    if (line.action == desktop::CommandLine::Action::Version) {
-        const auto usable = std::find_if(music.begin(), music.end(), desktop::isSoundfont);
-        std::printf("vnplayer %s\nsoundfont: %s\n", versionText().c_str(),
-                    usable == music.end() ? "none (the music is silent)" : usable->c_str());
-        return 0;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // A first look tells whether a window is wanted; the arguments are read again once the
+    // user's language is known, so that what is said about them is in it.
+    if (desktop::parseCommandLine(arguments).action != desktop::CommandLine::Action::Play) {
+        QCoreApplication core(argc, argv);
+        desktop::installTranslations(core);
+        return answerWithoutWindow(desktop::parseCommandLine(arguments));
     }
 
     QApplication app(argc, argv);
+    desktop::installTranslations(app);
+    const desktop::CommandLine line = desktop::parseCommandLine(arguments);
+    desktop::Settings settings;
+    const std::vector<std::filesystem::path> music = soundfonts(line, settings);
     std::filesystem::path folder = line.folder;
     if (folder.empty())
         folder = QCoreApplication::applicationDirPath().toStdString();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr, "vnplayer: the game folder '%s' does not exist or is not a folder\n",
-                     folder.c_str());
+        std::fprintf(stderr, "vnplayer: %s\n",
+                     platform::text(QT_TRANSLATE_NOOP("vnplayer", "the game folder '%1' does not exist or is not a folder"),
+                                    {folder.string()})
+                         .c_str());
         return 1;
     }
 
     platform::GameFolder game(folder);
     const desktop::RecordPlace records = desktop::placeRecords(game, desktop::userDataHome());
     if (!records.inGameFolder) {
-        std::fprintf(stderr, "vnplayer: the game folder cannot be written; its records are kept in %s\n",
-                     records.folder.c_str());
+        std::fprintf(stderr, "vnplayer: %s\n",
+                     platform::text(QT_TRANSLATE_NOOP("vnplayer", "the game folder cannot be written; its records are kept in %1"),
+                                    {records.folder.string()})
+                         .c_str());
     }
 
     platform::DesktopHost host;

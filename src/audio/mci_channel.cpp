@@ -3,6 +3,7 @@
 #include "platform/files/cp932.h"
 #include "platform/files/number_text.h"
 #include "platform/mci/mci_service.h"
+#include "platform/text.h"
 
 // MIDI music through the MCI command service under the alias MIDI1: the command strings,
 // the stop sequences, music started once or looping, and the music poll.
@@ -102,7 +103,9 @@ void MainWindow::PlayMidiLooped(const std::string& path)
     const std::string length = SendMciCommand("Status MIDI1 length");
     try {
         state.bgmLength = static_cast<double>(platform::parseInteger(
-            length, 0, INT64_MAX, "the length of the music \"" + platform::displayGamePath(path) + "\""));
+            length, 0, INT64_MAX,
+            platform::text(QT_TRANSLATE_NOOP("vnplayer", "The length of the music \"%1\""),
+                           {platform::displayGamePath(path)})));
     } catch (const platform::ValueError&) {
         if (scriptErrorStopArmed())
             throw;

@@ -1,5 +1,7 @@
 #include "desktop/command_line.h"
 
+#include "platform/text.h"
+
 namespace desktop {
 
 namespace {
@@ -26,24 +28,29 @@ CommandLine failed(std::string message)
 
 std::string usageText()
 {
-    return "Usage: vnplayer [OPTION]... [GAME_FOLDER]\n"
-           "Plays the visual novel in GAME_FOLDER (by default the folder of this program).\n"
-           "The folder holds the scenario file 'datafile' and the game's pictures, music and\n"
-           "records; the player writes its records (state.dat, save1.dat..save6.dat,\n"
-           "cgmode.dat, endlist.dat) back into it.\n"
-           "\n"
-           "  --zoom N         show the window at N times its size (1 to 4)\n"
-           "  --fullscreen     start full screen (F11 or Alt+Enter switches, Esc leaves)\n"
-           "  --integer-scale  full screen at the largest whole factor that fits\n"
-           "  --soundfont FILE the General MIDI soundfont (.sf2 or .sf3) for the music\n"
-           "  --help           show this help and exit\n"
-           "  --version        show the version and exit\n"
-           "\n"
-           "Without --zoom and --fullscreen the window is shown as it was last left (the\n"
-           "\"表示\" menu); the first time, at its own size.\n"
-           "\n"
-           "Exit status: 0 when the game ends normally, 1 after an error was reported,\n"
-           "2 for a bad command line.\n";
+    return platform::text(QT_TRANSLATE_NOOP(
+        "vnplayer",
+        "Usage: vnplayer [OPTION]... [GAME_FOLDER]\n"
+        "Plays the visual novel in GAME_FOLDER (by default the folder of this program).\n"
+        "The folder holds the scenario file 'datafile' and the game's pictures, music and\n"
+        "records. The player writes its records (state.dat, save1.dat..save6.dat,\n"
+        "cgmode.dat, endlist.dat) back into it; when the folder cannot be written, into\n"
+        "$XDG_DATA_HOME/vnplayer/games/ instead.\n"
+        "\n"
+        "  --zoom N          show the window at N times its size (1 to 4)\n"
+        "  --fullscreen      start full screen (F11 or Alt+Enter switches, Esc leaves)\n"
+        "  --integer-scale   full screen at the largest whole factor that fits\n"
+        "  --soundfont FILE  the General MIDI soundfont (.sf2 or .sf3) for the music\n"
+        "  --help            show this help and exit\n"
+        "  --version         show the version and the soundfont in use, and exit\n"
+        "\n"
+        "Without --zoom and --fullscreen the window is shown as it was last left (the\n"
+        "\"表示\" menu); the first time, at its own size.\n"
+        "\n"
+        "Environment: VNPLAYER_SOUNDFONT names the soundfont when --soundfont does not.\n"
+        "\n"
+        "Exit status: 0 when the game ends normally, 1 after an error was reported,\n"
+        "2 for a bad command line.\n"));
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
@@ -64,18 +71,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         } else if (argument == "--zoom" || argument.starts_with("--zoom=")) {
             const bool joined = argument.size() > 6;
             if (!joined && i + 1 >= arguments.size())
-                return failed("--zoom needs a value: 1, 2, 3 or 4");
+                return failed(platform::text(QT_TRANSLATE_NOOP("vnplayer", "--zoom needs a value: 1, 2, 3 or 4")));
             const std::string value = joined ? argument.substr(7) : arguments[++i];
             line.zoom = zoomValue(value);
             if (!line.zoom)
-                return failed("--zoom takes 1, 2, 3 or 4, not '" + value + "'");
+                return failed(platform::text(
+                    QT_TRANSLATE_NOOP("vnplayer", "--zoom takes 1, 2, 3 or 4, not '%1'"), {value}));
         } else if (argument == "--soundfont" || argument.starts_with("--soundfont=")) {
             const bool joined = argument.size() > 11;
             if (!joined && i + 1 >= arguments.size())
-                return failed("--soundfont needs a file");
+                return failed(platform::text(QT_TRANSLATE_NOOP("vnplayer", "--soundfont needs a file")));
             line.soundfont = joined ? argument.substr(12) : arguments[++i];
         } else if (argument.starts_with("-") || !line.folder.empty()) {
-            return failed("unexpected argument '" + argument + "'");
+            return failed(platform::text(QT_TRANSLATE_NOOP("vnplayer", "unexpected argument '%1'"),
+                                         {argument}));
         } else {
             line.folder = argument;
         }

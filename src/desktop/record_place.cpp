@@ -13,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -91,8 +92,9 @@ RecordPlace placeRecords(platform::GameFolder& game, const fs::path& dataHome)
     const bool fresh = !fs::exists(place.folder, error);
     fs::create_directories(place.folder, error);
     if (error || !fs::is_directory(place.folder)) {
-        place.problem = "Cannot make the folder for the records, " + place.folder.string()
-            + ": " + (error ? error.message() : std::strerror(ENOTDIR));
+        place.problem = platform::text(
+            QT_TRANSLATE_NOOP("vnplayer", "Cannot make the folder for the records, %1: %2"),
+            {place.folder.string(), error ? error.message() : std::strerror(ENOTDIR)});
     } else if (fresh) {
         seed(game, place.folder);
     }

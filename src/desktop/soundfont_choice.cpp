@@ -1,5 +1,7 @@
 #include "desktop/soundfont_choice.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -24,14 +26,20 @@ void addOnce(std::vector<fs::path>& list, const fs::path& file)
         list.push_back(file);
 }
 
-// A chosen file, or the reason it cannot be used.
-std::optional<std::string> problemWith(const fs::path& file, const char* chosenBy)
+// Why a chosen file cannot be used, or nothing.
+std::optional<std::string> problemWith(const fs::path& file, const std::string& chosenBy)
 {
     std::error_code error;
-    if (!fs::exists(file, error))
-        return "the soundfont '" + file.string() + "' (" + chosenBy + ") does not exist";
-    if (!isSoundfont(file))
-        return "'" + file.string() + "' (" + chosenBy + ") is not a soundfont";
+    if (!fs::exists(file, error)) {
+        return platform::text(QT_TRANSLATE_NOOP("vnplayer", "the soundfont '%1' (%2) does not exist; "
+                                                            "looking for another"),
+                              {file.string(), chosenBy});
+    }
+    if (!isSoundfont(file)) {
+        return platform::text(QT_TRANSLATE_NOOP("vnplayer", "'%1' (%2) is not a soundfont; "
+                                                            "looking for another"),
+                              {file.string(), chosenBy});
+    }
     return std::nullopt;
 }
 
@@ -50,16 +58,17 @@ SoundfontChoice chooseSoundfonts(const SoundfontWishes& wishes,
                                  const std::vector<fs::path>& systemFolders)
 {
     SoundfontChoice choice;
-    const std::pair<const std::optional<fs::path>*, const char*> chosen[] = {
+    const std::pair<const std::optional<fs::path>*, std::string> chosen[] = {
         {&wishes.option, "--soundfont"},
         {&wishes.environment, "VNPLAYER_SOUNDFONT"},
-        {&wishes.configured, "the configuration"},
+        {&wishes.configured,
+         platform::text(QT_TRANSLATE_NOOP("vnplayer", "the soundfont in the configuration"))},
     };
     for (const auto& [file, by] : chosen) {
         if (!*file || (*file)->empty())
             continue;
         if (const std::optional<std::string> problem = problemWith(**file, by))
-            choice.warnings.push_back(*problem + "; looking for another");
+            choice.warnings.push_back(*problem);
         else
             addOnce(choice.candidates, **file);
     }

@@ -2,6 +2,7 @@
 
 #include "extras/extras.h"
 #include "platform/files/cp932.h"
+#include "platform/text.h"
 
 // Scene replay: the list of replayable scenes, stepped with the music-room arrows, and the
 // replay of scene k from the marker "h 2k-1" up to the marker "h 2k".
@@ -34,10 +35,10 @@ bool sceneStartFound(MainWindow& w)
     if (scenario.seekAfterCommand(startMarker(w.state)))
         return true;
     w.host().messageBox(
-        QStringLiteral("The scene \"%1\" cannot be replayed: the scenario has no line \".%2\" "
-                       "where the scene begins.")
-            .arg(platform::decodeCp932(w.state.sceneTitles[w.state.replayIndex]),
-                 QString::fromStdString(startMarker(w.state))),
+        platform::qtext(QT_TRANSLATE_NOOP("vnplayer", "The scene \"%1\" cannot be replayed: the "
+                                                      "scenario has no line \".%2\" where the scene begins."),
+                        {platform::decodeCp932(w.state.sceneTitles[w.state.replayIndex]).toStdString(),
+                         startMarker(w.state)}),
         QStringLiteral("コハクノモリアカデミー"), platform::MessageIcon::Exclamation);
     return false;
 }

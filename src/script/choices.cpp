@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/files/cp932.h"
+#include "platform/text.h"
 #include "platform/ui/design_pictures.h"
 
 // Choices between two answers and jumps to labels.
@@ -25,9 +26,10 @@ bool MainWindow::SeekLabel(const std::string& label)
 void MainWindow::noteLabelReached(const std::string& label)
 {
     if (!labelsReached.emplace(scenario.tell(), ui.Timer3->enabled()).second) {
-        throw platform::GameError("The scenario loops without end: the jump to " +
-                                  platform::displayQuoted(label) +
-                                  " comes back to its label before any page ends");
+        throw platform::GameError(platform::text(
+            QT_TRANSLATE_NOOP("vnplayer", "The scenario loops without end: the jump to %1 comes back "
+                                          "to its label before any page ends"),
+            {platform::displayQuoted(label)}));
     }
 }
 

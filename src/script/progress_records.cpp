@@ -2,6 +2,7 @@
 
 #include "platform/files/number_text.h"
 #include "platform/files/record_file.h"
+#include "platform/text.h"
 
 // The progress records: completion flags (endlist.dat), save points and scene markers, and
 // the list of replayable scenes (Scenelist.dat).
@@ -14,10 +15,11 @@ constexpr std::string_view sceneListFile = "\\Scenelist.dat";
 // Sets completion flag k and writes the flags back with the count the file was read with.
 void MainWindow::Finish(const std::string& argument)
 {
-    const std::int32_t k = platform::parseInt32(argument, "the completion flag of \".f\"");
+    const std::int32_t k = platform::parseInt32(
+        argument, platform::text(QT_TRANSLATE_NOOP("vnplayer", "The completion flag of \".f\"")));
     if (k < 1 || k > 4) {
-        throw platform::ValueError("The completion flag of \".f " + argument +
-                                   "\" must be 1 to 4");
+        throw platform::ValueError(platform::text(
+            QT_TRANSLATE_NOOP("vnplayer", "The completion flag of \".f %1\" must be 1 to 4"), {argument}));
     }
     state.endingFlags[k] = 1;
     platform::RecordWriter file(gameFolder(), endListFile);
@@ -29,13 +31,15 @@ void MainWindow::Finish(const std::string& argument)
 
 void MainWindow::SaveDeal(const std::string& argument)
 {
-    state.savePoint = platform::parseInt16(argument, "the save point of \".p\"");
+    state.savePoint = platform::parseInt16(
+        argument, platform::text(QT_TRANSLATE_NOOP("vnplayer", "The save point of \".p\"")));
 }
 
 bool MainWindow::Check(const std::string& argument)
 {
     const std::int64_t marker =
-        platform::parseInteger(argument, INT16_MIN, INT16_MAX, "the scene marker of \".h\"");
+        platform::parseInteger(argument, INT16_MIN, INT16_MAX,
+                               platform::text(QT_TRANSLATE_NOOP("vnplayer", "The scene marker of \".h\"")));
     if (marker != state.replayMarker + 1)
         return true;
     ui.imgAhead->setEnabled(false);
@@ -51,9 +55,9 @@ void MainWindow::ReadSceneList()
     platform::RecordReader file(gameFolder(), sceneListFile);
     state.sceneCount = static_cast<std::int16_t>(file.readNumber(INT16_MIN, INT16_MAX));
     if (state.sceneCount > state.sceneTitles.last) {
-        throw platform::ValueError("Scenelist.dat holds " + std::to_string(state.sceneCount) +
-                                   " scene titles; the list has room for " +
-                                   std::to_string(state.sceneTitles.last));
+        throw platform::ValueError(platform::text(
+            QT_TRANSLATE_NOOP("vnplayer", "Scenelist.dat holds %1 scene titles; the list has room for %2"),
+            {std::to_string(state.sceneCount), std::to_string(state.sceneTitles.last)}));
     }
     for (state.listIndex = 1; state.listIndex <= state.sceneCount; ++state.listIndex)
         state.sceneTitles[state.listIndex] = file.readText();

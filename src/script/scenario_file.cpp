@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -57,25 +58,22 @@ void ScenarioFile::open(const platform::GameFolder& folder, std::string_view nam
     // A stream opens a folder without complaint and then reads nothing from it, which would
     // pass for an empty story.
     std::error_code folderError;
-    if (std::filesystem::is_directory(path, folderError)) {
-        throw platform::FileAccessError("Cannot open the scenario file \"" +
-                                        platform::displayGamePath(name) + "\" (" +
-                                        platform::displayPath(path) + "): " +
-                                        std::strerror(EISDIR));
-    }
+    const auto cannotOpen = [&](int errorNumber) {
+        return platform::FileAccessError(platform::text(
+            QT_TRANSLATE_NOOP("vnplayer", "Cannot open the scenario file \"%1\" (%2): %3"),
+            {platform::displayGamePath(name), platform::displayPath(path), std::strerror(errorNumber)}));
+    };
+    if (std::filesystem::is_directory(path, folderError))
+        throw cannotOpen(EISDIR);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw platform::FileAccessError("Cannot open the scenario file \"" +
-                                        platform::displayGamePath(name) + "\" (" +
-                                        platform::displayPath(path) + "): " +
-                                        std::strerror(errno));
-    }
+    if (!in)
+        throw cannotOpen(errno);
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) {
-        throw platform::FileAccessError("Cannot read the scenario file \"" +
-                                        platform::displayGamePath(name) + "\" (" +
-                                        platform::displayPath(path) + ")");
+        throw platform::FileAccessError(
+            platform::text(QT_TRANSLATE_NOOP("vnplayer", "Cannot read the scenario file \"%1\" (%2)"),
+                           {platform::displayGamePath(name), platform::displayPath(path)}));
     }
     bytes = std::move(content).str();
     gamePath = name;

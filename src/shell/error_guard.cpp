@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "shell/platform_services.h"
+#include "platform/text.h"
 #include "shell/window_setup.h"
 
 // The two ways an error ends the program: the script reader's error stop, and the standard
@@ -40,10 +41,11 @@ void MainWindow::runHandler(const char* name, const std::function<void()>& handl
         } catch (const std::exception& error) {
             const bool ours = dynamic_cast<const platform::GameError*>(&error) != nullptr;
             haltForTheEnd(ui, *platformServices, ending);
-            host().messageBox(ours ? QString::fromUtf8(error.what())
-                                   : QStringLiteral("Unexpected failure: ") +
-                                         QString::fromUtf8(error.what()),
-                              reportCaption, platform::MessageIcon::Critical);
+            host().messageBox(
+                ours ? QString::fromUtf8(error.what())
+                     : platform::qtext(QT_TRANSLATE_NOOP("vnplayer", "Unexpected failure: %1"),
+                                       {error.what()}),
+                reportCaption, platform::MessageIcon::Critical);
             host().endProgram(platform::ExitStatus::Failure);
         }
     } catch (const platform::ProgramEnded&) {

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/files/number_text.h"
+#include "platform/text.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/picture_file.h"
 
@@ -14,7 +15,8 @@ constexpr std::string_view cgRecordFile = "\\cgmode.dat";
 // text itself follows them unchanged.
 std::string MainWindow::PictureFileName(const std::string& text)
 {
-    const std::int32_t value = platform::parseInt32(text, "the picture number");
+    const std::int32_t value = platform::parseInt32(
+        text, platform::text(QT_TRANSLATE_NOOP("vnplayer", "The picture number")));
     const char* folder = value < 10 ? "\\data\\00" : value < 100 ? "\\data\\0" : "\\data\\";
     return folder + text + ".jpg";
 }
@@ -23,7 +25,8 @@ std::string MainWindow::PictureFileName(const std::string& text)
 // picture whose file is missing still counts as seen.
 void MainWindow::CGLoad(const std::string& argument)
 {
-    const std::int32_t n = platform::parseInt32(argument, "the picture number of \".c\"");
+    const std::int32_t n = platform::parseInt32(
+        argument, platform::text(QT_TRANSLATE_NOOP("vnplayer", "The picture number of \".c\"")));
     state.cgSeen[n] = true;
     SaveCGRecords();
     ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), PictureFileName(argument)));

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "platform/files/number_text.h"
+#include "platform/text.h"
 #include "platform/ui/picture_file.h"
 #include "platform/ui/raster.h"
 
@@ -31,7 +32,8 @@ void startTransition(MainWindow& w, std::uint8_t kind, const std::string& argume
 {
     EngineState& state = w.state;
     WidgetSet& ui = w.ui;
-    const std::int32_t n = platform::parseInt32(argument, "the picture number");
+    const std::int32_t n = platform::parseInt32(
+        argument, platform::text(QT_TRANSLATE_NOOP("vnplayer", "The picture number")));
     const long next = static_cast<long>(n) + 1;
     state.cgSeen[n] = true;
     state.cgSeen[next] = true;

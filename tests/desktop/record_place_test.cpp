@@ -189,6 +189,66 @@ TEST(RecordPlace, AReadOnlyGameFolderHasItsRecordsInTheDataFolder)
     }
 }
 
+// The demo game in a folder it cannot write, played as another user from the title to its
+// end with a settings change, a save and its load: every record lands in the data folder,
+// the game folder keeps its shipped bytes, and the extras open.
+TEST(RecordPlace, TheDemoPlaysToItsEndFromAReadOnlyFolder)
+{
+    inReadOnlyProcess([]() -> std::string {
+        QTemporaryDir game, scratch;
+        copyDemoGame(game.path());
+        for (const auto& entry : fs::recursive_directory_iterator(game.path().toStdString()))
+            ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+        const fs::path dataHome = fs::path(scratch.path().toStdString()) / "data";
+        fs::create_directories(dataHome);
+        const std::string shipped = readGameFile(game.path(), "endlist.dat");
+        loseWriteAccess(game.path().toStdString(), dataHome);
+
+        platform::GameFolder folder(game.path().toStdString());
+        const desktop::RecordPlace place = desktop::placeRecords(folder, dataHome);
+        RecordingHost host;
+        MainWindow w(WindowServices{host, folder, true});
+        const auto run = [&](const char* name, void (MainWindow::*handler)()) {
+            w.runHandler(name, [&] { (w.*handler)(); });
+        };
+        run("Form_Load", &MainWindow::Form_Load);
+        for (int i = 0; i < 4; ++i)
+            run("Timer2_Timer", &MainWindow::Timer2_Timer);
+        run("VoiceOff_Click", &MainWindow::VoiceOff_Click);
+        run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
+        bool saved = false;
+        for (int step = 0; step < 500 && !w.state.titleMode && !host.programEnded(); ++step) {
+            if (!w.ui.imgSel[0]->isHidden()) {
+                if (!saved) {
+                    run("save2_Click", &MainWindow::save2_Click);
+                    run("load2_Click", &MainWindow::load2_Click);
+                    saved = true;
+                }
+                w.runHandler("imgSel_Click", [&] { w.imgSel_Click(0); });
+                continue;
+            }
+            while (!w.ui.imgAhead->isEnabled() && w.state.transitionKind != 0)
+                run("Timer1_Timer", &MainWindow::Timer1_Timer);
+            run("imgAhead_Click", &MainWindow::imgAhead_Click);
+        }
+        const QString records = QString::fromStdString(place.folder.string());
+        if (!host.boxes.empty())
+            return "an error was reported: " + host.boxes[0].text.toStdString() + "\n";
+        if (place.inGameFolder || !w.state.titleMode)
+            return "the story did not reach its end with the records in the data folder\n";
+        if (readGameFile(records, "endlist.dat") != "4\r\n1\r\n1\r\n1\r\n1\r\n" ||
+            readGameFile(records, "save2.dat") != " 1 \r\n" ||
+            readGameFile(records, "state.dat").substr(0, 10) != " 1 \r\n 0 \r\n")
+            return "the records in the data folder are not the game's\n";
+        if (readGameFile(game.path(), "endlist.dat") != shipped)
+            return "the game folder's record changed\n";
+        run("CGImage_Click", &MainWindow::CGImage_Click);
+        if (!w.state.cgGalleryMode || !host.boxes.empty())
+            return "the CG gallery did not open\n";
+        return "";
+    });
+}
+
 // The data folder that cannot be made (its place is a file): a record read comes from the
 // game folder, and the first write fails with a report naming the folder.
 TEST(RecordPlace, ADataFolderThatCannotBeMadeFailsAtTheFirstWrite)

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,11 +28,13 @@ constexpr mode_t newFileMode = 0644;
 [[noreturn]] void throwWriteError(const fs::path& target, std::string_view gamePath,
                                   int errorNumber)
 {
-    std::string name = displayPath(target);
-    if (!gamePath.empty())
-        name = "\"" + displayGamePath(gamePath) + "\" (" + name + ")";
-    throw FileAccessError("Cannot write " + name + ": "
-                          + std::generic_category().message(errorNumber));
+    const std::string reason = std::generic_category().message(errorNumber);
+    if (gamePath.empty()) {
+        throw FileAccessError(
+            text(QT_TRANSLATE_NOOP("vnplayer", "Cannot write %1: %2"), {displayPath(target), reason}));
+    }
+    throw FileAccessError(text(QT_TRANSLATE_NOOP("vnplayer", "Cannot write \"%1\" (%2): %3"),
+                               {displayGamePath(gamePath), displayPath(target), reason}));
 }
 
 // The folder holding the target; "." for a bare file name.

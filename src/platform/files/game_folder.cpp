@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <system_error>
@@ -40,14 +41,14 @@ QString matchKey(const QString& name)
 std::string missingMessage(std::string_view gamePath, const QString& component,
                            const fs::path& folder)
 {
-    return "File not found: \"" + displayGamePath(gamePath) + "\" (looked for \""
-        + component.toStdString() + "\" in " + displayPath(folder) + ")";
+    return text(QT_TRANSLATE_NOOP("vnplayer", "File not found: \"%1\" (looked for \"%2\" in %3)"),
+                {displayGamePath(gamePath), component.toStdString(), displayPath(folder)});
 }
 
 std::string notFolderMessage(std::string_view gamePath, const fs::path& path)
 {
-    return "File not found: \"" + displayGamePath(gamePath) + "\" (" + displayPath(path)
-        + " is not a folder)";
+    return text(QT_TRANSLATE_NOOP("vnplayer", "File not found: \"%1\" (%2 is not a folder)"),
+                {displayGamePath(gamePath), displayPath(path)});
 }
 
 bool entryExists(const fs::path& path)
@@ -73,8 +74,9 @@ std::vector<std::string> listFolder(const fs::path& folder, std::string_view gam
         names.push_back(it->path().filename().native());
     if (error && error != std::errc::no_such_file_or_directory
         && error != std::errc::not_a_directory) {
-        throw FileAccessError("Cannot read the folder " + displayPath(folder) + " to find \""
-                              + displayGamePath(gamePath) + "\": " + error.message());
+        throw FileAccessError(
+            text(QT_TRANSLATE_NOOP("vnplayer", "Cannot read the folder %1 to find \"%2\": %3"),
+                 {displayPath(folder), displayGamePath(gamePath), error.message()}));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -203,8 +205,9 @@ fs::path GameFolder::resolveForWrite(std::string_view gamePath) const
     const bool plainName = !components.empty() && components.back() != QStringLiteral("..") &&
                            gamePath.find('\0') == std::string_view::npos;
     if (!plainName) {
-        throw FileAccessError("Cannot write \"" + displayGamePath(gamePath)
-                              + "\": the name holds no plain file name");
+        throw FileAccessError(
+            text(QT_TRANSLATE_NOOP("vnplayer", "Cannot write \"%1\": the name holds no plain file name"),
+                 {displayGamePath(gamePath)}));
     }
     const fs::path& base = baseFor(gamePath, true);
     const fs::path folder = resolveFolder(base, components, components.size() - 1, gamePath);

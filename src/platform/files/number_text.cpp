@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
+#include "platform/text.h"
 
 #include <limits>
 
@@ -9,16 +10,26 @@ namespace platform {
 
 namespace {
 
-std::string withContext(std::string_view context, const std::string& message)
+// The message about `text`, with what the number was for in front when it is known.
+std::string numberMessage(std::string_view context, std::string_view text, std::int64_t min,
+                          std::int64_t max, bool inRangeOnly)
 {
-    if (context.empty())
-        return message;
-    return std::string(context) + ": " + message;
-}
-
-std::string rangeText(std::int64_t min, std::int64_t max)
-{
-    return std::to_string(min) + " to " + std::to_string(max);
+    const std::string found = displayQuoted(text);
+    const std::string low = std::to_string(min);
+    const std::string high = std::to_string(max);
+    if (context.empty()) {
+        return inRangeOnly
+            ? platform::text(QT_TRANSLATE_NOOP("vnplayer", "The number %1 is outside the range %2 to %3"),
+                             {found, low, high})
+            : platform::text(QT_TRANSLATE_NOOP("vnplayer", "Expected a whole number from %1 to %2, found %3"),
+                             {low, high, found});
+    }
+    const std::string what(context);
+    return inRangeOnly
+        ? platform::text(QT_TRANSLATE_NOOP("vnplayer", "%1: the number %2 is outside the range %3 to %4"),
+                         {what, found, low, high})
+        : platform::text(QT_TRANSLATE_NOOP("vnplayer", "%1: expected a whole number from %2 to %3, found %4"),
+                         {what, low, high, found});
 }
 
 struct Magnitude {
@@ -69,17 +80,11 @@ std::int64_t parseInteger(std::string_view text, std::int64_t min, std::int64_t 
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
         digits.remove_prefix(1);
     Magnitude magnitude;
-    if (!readDigits(digits, magnitude)) {
-        throw ValueError(withContext(context, "expected a whole number from "
-                                                  + rangeText(min, max) + ", found "
-                                                  + displayQuoted(text)));
-    }
+    if (!readDigits(digits, magnitude))
+        throw ValueError(numberMessage(context, text, min, max, false));
     std::int64_t value = 0;
-    if (!signedValue(magnitude, negative, value) || value < min || value > max) {
-        throw ValueError(withContext(context, "the number " + displayQuoted(text)
-                                                  + " is outside the range "
-                                                  + rangeText(min, max)));
-    }
+    if (!signedValue(magnitude, negative, value) || value < min || value > max)
+        throw ValueError(numberMessage(context, text, min, max, true));
     return value;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/files/game_folder.h"
 #include "platform/files/number_text.h"
 #include "platform/files/write_behind.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,8 +33,9 @@ bool isLineEnd(char c)
 [[noreturn]] void throwReadError(const fs::path& path, std::string_view gamePath,
                                  int errorNumber)
 {
-    const std::string message = "Cannot read \"" + displayGamePath(gamePath) + "\" ("
-        + displayPath(path) + "): " + std::generic_category().message(errorNumber);
+    const std::string message =
+        text(QT_TRANSLATE_NOOP("vnplayer", "Cannot read \"%1\" (%2): %3"),
+             {displayGamePath(gamePath), displayPath(path), std::generic_category().message(errorNumber)});
     if (errorNumber == ENOENT)
         throw FileNotFoundError(message);
     throw FileAccessError(message);
@@ -99,12 +101,16 @@ bool RecordReader::atEnd() const
 void RecordReader::startValue()
 {
     if (atEnd()) {
-        const std::string held = valuesStarted == 0
-            ? "the file holds no values"
-            : "the file ends after value " + std::to_string(valuesStarted);
-        throw EndOfFileError("Input past end of file \"" + displayGamePath(gamePath)
-                             + "\": value " + std::to_string(valuesStarted + 1)
-                             + " was asked for, but " + held);
+        const std::string file = displayGamePath(gamePath);
+        const std::string wanted = std::to_string(valuesStarted + 1);
+        throw EndOfFileError(
+            valuesStarted == 0
+                ? text(QT_TRANSLATE_NOOP("vnplayer", "Input past end of file \"%1\": value %2 was "
+                                                     "asked for, but the file holds no values"),
+                       {file, wanted})
+                : text(QT_TRANSLATE_NOOP("vnplayer", "Input past end of file \"%1\": value %2 was "
+                                                     "asked for, but the file ends after value %3"),
+                       {file, wanted, std::to_string(valuesStarted)}));
     }
     while (isBlank(data[position]) || isLineEnd(data[position]))
         ++position;
@@ -113,7 +119,8 @@ void RecordReader::startValue()
 
 std::string RecordReader::context() const
 {
-    return "\"" + displayGamePath(gamePath) + "\", value " + std::to_string(valuesStarted);
+    return text(QT_TRANSLATE_NOOP("vnplayer", "\"%1\", value %2"),
+                {displayGamePath(gamePath), std::to_string(valuesStarted)});
 }
 
 // Passes the comma or the line end that ends a text field.
@@ -179,7 +186,8 @@ bool RecordReader::readBool()
         return true;
     if (field == falseField)
         return false;
-    throw ValueError(context() + ": expected #TRUE# or #FALSE#, found " + displayQuoted(field));
+    throw ValueError(text(QT_TRANSLATE_NOOP("vnplayer", "%1: expected #TRUE# or #FALSE#, found %2"),
+                          {context(), displayQuoted(field)}));
 }
 
 RecordWriter::RecordWriter(const GameFolder& folder, std::string_view gamePath)

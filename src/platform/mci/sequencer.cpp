@@ -4,6 +4,7 @@
 #include "platform/files/cp932.h"
 #include "platform/mci/midi_length.h"
 #include "platform/mci/pass_recording.h"
+#include "platform/text.h"
 
 #include <fluidsynth.h>
 
@@ -80,11 +81,13 @@ std::string readWholeFile(const std::filesystem::path& file)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
-        throw FileNotFoundError("File not found: " + displayPath(file));
+        throw FileNotFoundError(
+            text(QT_TRANSLATE_NOOP("vnplayer", "File not found: %1"), {displayPath(file)}));
     std::ifstream in(file, std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
     if (!in.good() && !in.eof())
-        throw FileAccessError("Cannot read the file " + displayPath(file));
+        throw FileAccessError(
+            text(QT_TRANSLATE_NOOP("vnplayer", "Cannot read the file %1"), {displayPath(file)}));
     return bytes;
 }
 
@@ -106,7 +109,7 @@ SequencerPiece::SequencerPiece(Sequencer& engine, const std::string& midi, MidiT
         if (player)
             delete_fluid_player(player);
         engine.unpin(pinned);
-        throw GameError("The MIDI player could not be started");
+        throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "The MIDI player could not be started")));
     }
     engine.pieces.push_back(this);
 }
@@ -119,8 +122,8 @@ SequencerPiece::~SequencerPiece()
 void SequencerPiece::play(std::optional<std::int64_t> fromMs)
 {
     if (fromMs && (*fromMs < 0 || *fromMs > lengthMs()))
-        throw ValueError("The position " + std::to_string(*fromMs) + " is outside the piece (0 to "
-                         + std::to_string(lengthMs()) + ")");
+        throw ValueError(text(QT_TRANSLATE_NOOP("vnplayer", "The position %1 is outside the piece (0 to %2)"),
+                              {std::to_string(*fromMs), std::to_string(lengthMs())}));
     if (!engine)
         return;
     std::lock_guard guard(engine->mixer);
@@ -283,7 +286,7 @@ Sequencer::Sequencer(Mixer& mixer, const SequencerSettings& config) : mixer(mixe
     synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
-        throw GameError("The MIDI synthesizer could not be started");
+        throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "The MIDI synthesizer could not be started")));
     }
     loadSoundfont(config);
     mixer.addSource(this);
@@ -319,8 +322,12 @@ void Sequencer::loadSoundfont(const SequencerSettings& config)
     // Said once per run, however often a synthesizer is started.
     static std::once_flag warned;
     std::call_once(warned, [&] {
-        std::fprintf(stderr, "vnplayer: no MIDI soundfont found (looked for %s); music is silent\n",
-                     tried.empty() ? "none" : tried.c_str());
+        const std::string warning =
+            tried.empty()
+                ? text(QT_TRANSLATE_NOOP("vnplayer", "no MIDI soundfont was named; the music is silent"))
+                : text(QT_TRANSLATE_NOOP("vnplayer", "no MIDI soundfont found (looked for %1); the music is silent"),
+                       {tried});
+        std::fprintf(stderr, "vnplayer: %s\n", warning.c_str());
     });
 }
 
@@ -330,7 +337,8 @@ std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
     const std::string_view midi = standardMidiData(bytes);
     std::optional<MidiTiming> timing = readMidiTiming(midi);
     if (!timing)
-        throw GameError("Not a MIDI file, or a damaged one: " + displayPath(file));
+        throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "Not a MIDI file, or a damaged one: %1"),
+                             {displayPath(file)}));
     return std::make_unique<SequencerPiece>(*this, std::string(midi), std::move(*timing),
                                             pinPresets(readMidiPresets(midi)));
 }

@@ -1,5 +1,7 @@
 #include "platform/sound/audio_output.h"
 
+#include "platform/text.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -69,7 +71,9 @@ bool AudioOutput::openDevice()
 void AudioOutput::fallBackToDummy(const std::string& reason)
 {
     fellBack = true;
-    std::fprintf(stderr, "vnplayer: no sound device (%s); playing silently\n", reason.c_str());
+    std::fprintf(stderr, "vnplayer: %s\n",
+                 text(QT_TRANSLATE_NOOP("vnplayer", "no sound device (%1); playing silently"), {reason})
+                     .c_str());
     SDL_AudioQuit();
     if (SDL_AudioInit("dummy") != 0)
         return;

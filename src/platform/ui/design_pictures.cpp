@@ -1,6 +1,7 @@
 #include "platform/ui/design_pictures.h"
 
 #include <QPixmap>
+#include "platform/text.h"
 #include <cstdio>
 
 namespace platform::ui {
@@ -8,8 +9,12 @@ namespace platform::ui {
 QImage designPicture(const char* name)
 {
     QImage picture(QStringLiteral(":/") + QString::fromUtf8(name));
-    if (picture.isNull())
-        std::fprintf(stderr, "vnplayer: built-in picture %s is missing\n", name);
+    if (picture.isNull()) {
+        std::fprintf(stderr, "vnplayer: %s\n",
+                     platform::text(QT_TRANSLATE_NOOP("vnplayer", "the built-in picture %1 is missing"),
+                                    {name})
+                         .c_str());
+    }
     return picture;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
+#include "platform/text.h"
 
 namespace platform::ui {
 
@@ -29,8 +30,9 @@ QImage loadPicture(const GameFolder& folder, std::string_view gamePath)
     reader.setDecideFormatFromContent(true);
     QImage picture = reader.read();
     if (picture.isNull()) {
-        throw FileAccessError("Cannot load the picture \"" + displayGamePath(gamePath) + "\" (" +
-                              displayPath(path) + "): " + reader.errorString().toStdString());
+        throw FileAccessError(
+            text(QT_TRANSLATE_NOOP("vnplayer", "Cannot load the picture \"%1\" (%2): %3"),
+                 {displayGamePath(gamePath), displayPath(path), reader.errorString().toStdString()}));
     }
     return picture.convertToFormat(QImage::Format_RGB32);
 }

@@ -103,7 +103,7 @@ TEST(NumberTextTest, MessagesNameTheTextAndContext)
                   [] { parseInteger("abc", 0, 255, "cgmode.dat, value 3"); }),
               "cgmode.dat, value 3: expected a whole number from 0 to 255, found \"abc\"");
     EXPECT_EQ(filetest::messageOf<ValueError>([] { parseInteger(" 300", 0, 255, ""); }),
-              "the number \" 300\" is outside the range 0 to 255");
+              "The number \" 300\" is outside the range 0 to 255");
     // Code page 932 text is shown decoded.
     EXPECT_EQ(filetest::messageOf<ValueError>([] { parseInteger("\x95\x5C", 0, 9, "x"); }),
               "x: expected a whole number from 0 to 9, found \"\xE8\xA1\xA8\"");
