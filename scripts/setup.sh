@@ -12,8 +12,8 @@ packages=(
     qt6-l10n-tools qt6-translations-l10n
     # run: the stand-in font for the game's Gothic face and a General MIDI soundfont
     fonts-ipafont-gothic timgm6mb-soundfont
-    # tests and benchmarks
-    libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+    # tests and benchmarks (sf3convert makes a soundfont with compressed samples)
+    libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick sf3convert
     # the real-window check closes the window through a small Python script
     python3
     # the fuzz targets: clang with its libFuzzer and sanitizer runtimes

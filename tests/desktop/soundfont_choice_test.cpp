@@ -1,3 +1,5 @@
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,38 @@ TEST(SoundfontChoice, TheChosenSoundfontPlays)
     window.mci().send("open m.mid alias MIDI1");
     ASSERT_NE(window.mci().sequencer(), nullptr);
     EXPECT_EQ(window.mci().sequencer()->soundfont(), small);
+}
+
+// A soundfont with compressed samples (.sf3) plays as well as an .sf2: TimGM6mb converted
+// by sf3convert, and a note of the piano rendered through it.
+TEST(SoundfontChoice, AnSf3SoundfontPlays)
+{
+    const fs::path small = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!desktop::isSoundfont(small) || QStandardPaths::findExecutable("sf3convert").isEmpty())
+        GTEST_SKIP() << "needs TimGM6mb and sf3convert";
+    QTemporaryDir game;
+    const QString sf3 = game.path() + "/TimGM6mb.sf3";
+    ASSERT_EQ(QProcess::execute("sf3convert", {"-z", QString::fromStdString(small.string()), sf3}), 0);
+    ASSERT_TRUE(desktop::isSoundfont(sf3.toStdString()));
+    const desktop::SoundfontChoice choice =
+        desktop::chooseSoundfonts({sf3.toStdString(), std::nullopt, std::nullopt}, {});
+    ASSERT_EQ(choice.candidates.size(), 1u);
+
+    writeGameFile(game.path(), "m.mid", miditest::pianoPiece(2));
+    platform::GameFolder folder(game.path().toStdString());
+    platform::Mixer mixer;
+    platform::MciService mci(folder, mixer, platform::SequencerSettings{choice.candidates, 0.6});
+    ASSERT_EQ(mci.send("open m.mid alias MIDI1"), "");
+    EXPECT_EQ(mci.sequencer()->soundfont(), sf3.toStdString());
+    mci.send("play MIDI1 from 0");
+    std::vector<float> sound(2 * 1024);
+    float loudest = 0;
+    for (int i = 0; i < 20; ++i) {
+        mixer.render(sound.data(), 1024);
+        for (float v : sound)
+            loudest = std::max(loudest, std::abs(v));
+    }
+    EXPECT_GT(loudest, 0.01f);
 }
 
 } // namespace
