@@ -97,7 +97,7 @@ const RecordKind kinds[] = {
 };
 
 // The values as the game's writer puts them down.
-std::string writtenBack(const platform::GameFolder& folder, const std::vector<Value>& values)
+std::string writtenBack(platform::GameFolder& folder, const std::vector<Value>& values)
 {
     platform::RecordWriter writer(folder, "\\copy.dat");
     for (const Value& v : values) {
@@ -121,7 +121,7 @@ bool quotable(const std::vector<Value>& values)
 }
 
 // Writes the values back, reads them again in the same order and compares.
-void checkRoundTrip(const platform::GameFolder& folder, const std::vector<Value>& values)
+void checkRoundTrip(platform::GameFolder& folder, const std::vector<Value>& values)
 {
     if (!quotable(values))
         return; // a quote inside a text has no written form
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scratch().clear();
     fuzz::writeFile(scratch().path() / (kind.gamePath + 1), input.remaining());
 
-    const platform::GameFolder folder(scratch().path());
+    platform::GameFolder folder(scratch().path());
     platform::RecordReader reader(folder, kind.gamePath);
     Fields fields(reader);
     bool readWhole = true;

@@ -96,13 +96,7 @@ int main(int argc, char** argv)
     }
 
     platform::GameFolder game(folder);
-    const desktop::RecordPlace records = desktop::placeRecords(game, desktop::userDataHome());
-    if (!records.inGameFolder) {
-        std::fprintf(stderr, "vnplayer: %s\n",
-                     platform::text(QT_TRANSLATE_NOOP("vnplayer", "the game folder cannot be written; its records are kept in %1"),
-                                    {records.folder.string()})
-                         .c_str());
-    }
+    desktop::RecordPlace records(game, desktop::userDataHome());
 
     platform::DesktopHost host;
     MainWindow window(WindowServices{host, std::move(game), false, true, true, music});

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -79,27 +80,38 @@ std::string gameKey(const platform::GameFolder& game)
     return name + "-" + hash.toStdString();
 }
 
-RecordPlace placeRecords(platform::GameFolder& game, const fs::path& dataHome)
+RecordPlace::RecordPlace(platform::GameFolder& game, fs::path dataHome)
+    : folder(std::move(dataHome) / "vnplayer" / "games" / gameKey(game))
 {
-    RecordPlace place;
-    if (canWriteIn(game.root())) {
-        place.folder = game.root();
-        return place;
-    }
-    place.inGameFolder = false;
-    place.folder = dataHome / "vnplayer" / "games" / gameKey(game);
+    game.setRecordsRefused([this](platform::GameFolder& refused) { return moveRecords(refused); });
     std::error_code error;
-    const bool fresh = !fs::exists(place.folder, error);
-    fs::create_directories(place.folder, error);
-    if (error || !fs::is_directory(place.folder)) {
-        place.problem = platform::text(
+    if (fs::is_directory(folder, error) && !canWriteIn(game.root()))
+        moveRecords(game);
+}
+
+// Makes and seeds the data folder (or says why it cannot be made) and moves the records
+// there; the one line on the standard error says where they are.
+bool RecordPlace::moveRecords(platform::GameFolder& game)
+{
+    std::error_code error;
+    const bool fresh = !fs::exists(folder, error);
+    fs::create_directories(folder, error);
+    std::string problem;
+    if (error || !fs::is_directory(folder)) {
+        problem = platform::text(
             QT_TRANSLATE_NOOP("vnplayer", "Cannot make the folder for the records, %1: %2"),
-            {place.folder.string(), error ? error.message() : std::strerror(ENOTDIR)});
+            {folder.string(), error ? error.message() : std::strerror(ENOTDIR)});
     } else if (fresh) {
-        seed(game, place.folder);
+        seed(game, folder);
     }
-    game.keepRecordsIn(place.folder, place.problem);
-    return place;
+    game.keepRecordsIn(folder, problem);
+    if (problem.empty()) {
+        std::fprintf(stderr, "vnplayer: %s\n",
+                     platform::text(QT_TRANSLATE_NOOP("vnplayer", "the game folder cannot be written; its records are kept in %1"),
+                                    {fs::absolute(folder).string()})
+                         .c_str());
+    }
+    return true;
 }
 
 fs::path userDataHome()

@@ -14,12 +14,24 @@ namespace desktop {
 // shared drive) in the user's data folder, $XDG_DATA_HOME/vnplayer/games/<key>/, seeded at
 // its first use with the game folder's own records, so the game starts from the state it
 // was shipped or left in. The bytes of a record are the same either way.
-struct RecordPlace {
+//
+// Whether the game folder can be written is found by trying, and nothing is written into
+// it before the game writes a record: the first record the system refuses to write there
+// moves the records to the data folder (through GameFolder::setRecordsRefused) and is
+// written there. A data folder made by an earlier run is used from the start while the
+// game folder still cannot be written.
+class RecordPlace {
+public:
+    // `dataHome` is the user's data folder ($XDG_DATA_HOME, or ~/.local/share).
+    RecordPlace(platform::GameFolder& game, std::filesystem::path dataHome);
+
+    // The data folder this game's records go to when they cannot stay in the game folder.
+    const std::filesystem::path& dataFolder() const { return folder; }
+
+private:
+    bool moveRecords(platform::GameFolder& game);
+
     std::filesystem::path folder;
-    bool inGameFolder = true;
-    // Why the data folder could not be made ("" when it could): a record is then read from
-    // the game folder and writing one fails with this.
-    std::string problem;
 };
 
 // Whether the folder can be written, found by trying: a file is made in it and removed.
@@ -29,11 +41,6 @@ bool canWriteIn(const std::filesystem::path& folder);
 // its scenario, so that two games of the same name stay apart and a game moved elsewhere
 // keeps its records.
 std::string gameKey(const platform::GameFolder& game);
-
-// Chooses the place for the game's records, makes and seeds the data folder when it is the
-// one, and tells the game folder (GameFolder::keepRecordsIn). `dataHome` is the user's data
-// folder ($XDG_DATA_HOME, or ~/.local/share).
-RecordPlace placeRecords(platform::GameFolder& game, const std::filesystem::path& dataHome);
 
 // The user's data folder, as the XDG rules give it.
 std::filesystem::path userDataHome();

@@ -18,10 +18,18 @@ public:
     using GameError::GameError;
 };
 
-// A file that exists but cannot be opened, read or written.
+// A file that exists but cannot be opened, read or written. `errorNumber` is the system's
+// errno of the failure when one is known, else 0.
 class FileAccessError : public GameError {
 public:
-    using GameError::GameError;
+    explicit FileAccessError(const std::string& message, int errorNumber = 0)
+        : GameError(message), number(errorNumber)
+    {
+    }
+    int errorNumber() const { return number; }
+
+private:
+    int number;
 };
 
 // A read past the last value or line of a file ("input past end of file").

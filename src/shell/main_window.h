@@ -233,6 +233,7 @@ public:
     // ---- What the game runs on ----
     platform::Host& host() { return services.host; }
     const platform::GameFolder& gameFolder() const { return services.folder; }
+    platform::GameFolder& gameFolder() { return services.folder; }
     platform::Mixer& mixer();
     platform::MciService& mci();
     platform::WavePlayer& wavePlayer();

@@ -75,23 +75,21 @@ struct Outcome {
     std::string bytes;      // of the action's record where it landed
     std::int16_t savePoint; // after the action
     std::string boxes;
+    fs::path records;       // where the game's records are after the action
 };
 
-Outcome play(const fs::path& game, const fs::path& dataHome, const Action& action,
-             desktop::RecordPlace* place = nullptr)
+Outcome play(const fs::path& game, const fs::path& dataHome, const Action& action)
 {
     platform::GameFolder folder(game);
-    const desktop::RecordPlace chosen = desktop::placeRecords(folder, dataHome);
-    if (place)
-        *place = chosen;
+    desktop::RecordPlace place(folder, dataHome);
     RecordingHost host;
     MainWindow window(WindowServices{host, folder, true});
     window.runHandler(action.what, [&] { action.run(window); });
-    Outcome outcome{"", window.state.savePoint, ""};
+    Outcome outcome{"", window.state.savePoint, "", window.gameFolder().recordsFolder()};
     for (const RecordingHost::Box& box : host.boxes)
         outcome.boxes += box.text.toStdString() + "\n";
     if (*action.record)
-        outcome.bytes = readGameFile(QString::fromStdString(chosen.folder.string()), action.record);
+        outcome.bytes = readGameFile(QString::fromStdString(outcome.records.string()), action.record);
     return outcome;
 }
 
@@ -138,10 +136,8 @@ TEST(RecordPlace, AWritableGameFolderKeepsItsRecords)
         SCOPED_TRACE(action.what);
         QTemporaryDir game, data;
         makeGame(game.path());
-        desktop::RecordPlace place;
-        const Outcome outcome = play(game.path().toStdString(), data.path().toStdString(), action, &place);
-        EXPECT_TRUE(place.inGameFolder);
-        EXPECT_EQ(place.folder, fs::path(game.path().toStdString()));
+        const Outcome outcome = play(game.path().toStdString(), data.path().toStdString(), action);
+        EXPECT_EQ(outcome.records, fs::path(game.path().toStdString()));
         EXPECT_EQ(outcome.boxes, "");
         EXPECT_FALSE(fs::exists(fs::path(data.path().toStdString()) / "vnplayer"));
         if (std::string(action.what) == "a load") {
@@ -167,12 +163,13 @@ TEST(RecordPlace, AReadOnlyGameFolderHasItsRecordsInTheDataFolder)
             const std::string shipped = *action.record ? readGameFile(game.path(), action.record) : "";
             loseWriteAccess(game.path().toStdString(), dataHome);
 
-            desktop::RecordPlace place;
-            const Outcome outcome = play(game.path().toStdString(), dataHome, action, &place);
-            if (place.inGameFolder)
-                return "the records stayed in the read-only game folder\n";
-            if (place.folder.parent_path() != dataHome / "vnplayer" / "games")
-                return "the records are in " + place.folder.string() + "\n";
+            const Outcome outcome = play(game.path().toStdString(), dataHome, action);
+            const bool written = *action.record;
+            // A load writes nothing, so the records have no reason to move.
+            if (written && outcome.records.parent_path() != dataHome / "vnplayer" / "games")
+                return "the records are in " + outcome.records.string() + "\n";
+            if (!written && outcome.records != fs::path(game.path().toStdString()))
+                return "a load moved the records\n";
             if (!outcome.boxes.empty())
                 return "an error was reported: " + outcome.boxes;
             if (outcome.bytes != today.bytes)
@@ -182,7 +179,8 @@ TEST(RecordPlace, AReadOnlyGameFolderHasItsRecordsInTheDataFolder)
             if (outcome.savePoint != today.savePoint)
                 return "the load found another save point\n";
             // Every record was seeded, the ones not written keep the shipped bytes.
-            if (readGameFile(QString::fromStdString(place.folder.string()), "save1.dat") != " 3 \r\n")
+            if (written &&
+                readGameFile(QString::fromStdString(outcome.records.string()), "save1.dat") != " 3 \r\n")
                 return "save1.dat was not seeded\n";
             return "";
         });
@@ -205,7 +203,7 @@ TEST(RecordPlace, TheDemoPlaysToItsEndFromAReadOnlyFolder)
         loseWriteAccess(game.path().toStdString(), dataHome);
 
         platform::GameFolder folder(game.path().toStdString());
-        const desktop::RecordPlace place = desktop::placeRecords(folder, dataHome);
+        desktop::RecordPlace place(folder, dataHome);
         RecordingHost host;
         MainWindow w(WindowServices{host, folder, true});
         const auto run = [&](const char* name, void (MainWindow::*handler)()) {
@@ -231,10 +229,10 @@ TEST(RecordPlace, TheDemoPlaysToItsEndFromAReadOnlyFolder)
                 run("Timer1_Timer", &MainWindow::Timer1_Timer);
             run("imgAhead_Click", &MainWindow::imgAhead_Click);
         }
-        const QString records = QString::fromStdString(place.folder.string());
+        const QString records = QString::fromStdString(w.gameFolder().recordsFolder().string());
         if (!host.boxes.empty())
             return "an error was reported: " + host.boxes[0].text.toStdString() + "\n";
-        if (place.inGameFolder || !w.state.titleMode)
+        if (w.gameFolder().recordsFolder() != place.dataFolder() || !w.state.titleMode)
             return "the story did not reach its end with the records in the data folder\n";
         if (readGameFile(records, "endlist.dat") != "4\r\n1\r\n1\r\n1\r\n1\r\n" ||
             readGameFile(records, "save2.dat") != " 1 \r\n" ||
@@ -260,9 +258,8 @@ TEST(RecordPlace, ADataFolderThatCannotBeMadeFailsAtTheFirstWrite)
         fs::create_directories(dataHome);
         writeGameFile(QString::fromStdString(dataHome.string()), "vnplayer", "a file");
         loseWriteAccess(game.path().toStdString(), dataHome);
-        desktop::RecordPlace place;
-        const Outcome load = play(game.path().toStdString(), dataHome, actions[3], &place);
-        if (place.problem.empty() || load.savePoint != 3 || !load.boxes.empty())
+        const Outcome load = play(game.path().toStdString(), dataHome, actions[3]);
+        if (load.savePoint != 3 || !load.boxes.empty())
             return "the shipped slot was not read: " + load.boxes + "\n";
         const Outcome save = play(game.path().toStdString(), dataHome, actions[2]);
         if (save.boxes.find((dataHome / "vnplayer").string()) == std::string::npos)
@@ -281,10 +278,12 @@ TEST(RecordPlace, ADamagedSeededRecordIsReportedAsAnyOther)
         fs::create_directories(dataHome);
         loseWriteAccess(game.path().toStdString(), dataHome);
         platform::GameFolder folder(game.path().toStdString());
-        const desktop::RecordPlace place = desktop::placeRecords(folder, dataHome);
-        writeGameFile(QString::fromStdString(place.folder.string()), "cgmode.dat", "3\r\nmaybe\r\n");
+        desktop::RecordPlace place(folder, dataHome);
         RecordingHost host;
         MainWindow window(WindowServices{host, folder, true});
+        window.runHandler("SEOn_Click", [&] { window.SEOn_Click(); }); // the records move
+        writeGameFile(QString::fromStdString(place.dataFolder().string()), "cgmode.dat",
+                      "3\r\nmaybe\r\n");
         window.runHandler("ReadCGRecords", [&] { window.ReadCGRecords(); });
         if (host.boxes.size() != 1 || !host.boxes[0].text.contains("cgmode.dat") ||
             !host.boxes[0].text.contains("maybe"))
@@ -309,7 +308,7 @@ TEST(RecordPlace, AFolderThatBecomesReadOnlyFailsAtTheNextWrite)
                 return "could not become another user\n";
         }
         platform::GameFolder folder(gameRoot);
-        desktop::placeRecords(folder, fs::path(scratch.path().toStdString()));
+        desktop::RecordPlace place(folder, fs::path(scratch.path().toStdString()));
         RecordingHost host;
         MainWindow window(WindowServices{host, folder, true});
         window.runHandler("SEOff_Click", [&] { window.SEOff_Click(); });

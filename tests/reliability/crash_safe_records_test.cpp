@@ -45,7 +45,7 @@ struct Record {
 
 using Fill = void (*)(platform::RecordWriter&, int version);
 
-std::string built(const platform::GameFolder& folder, const std::string& name, Fill fill,
+std::string built(platform::GameFolder& folder, const std::string& name, Fill fill,
                   int version)
 {
     platform::RecordWriter writer(folder, "\\" + name);
@@ -87,7 +87,7 @@ const std::array<std::pair<const char*, Fill>, 4> recordKinds = {{
     {"endlist.dat", fillEndList},
 }};
 
-std::vector<Record> makeRecords(const platform::GameFolder& folder)
+std::vector<Record> makeRecords(platform::GameFolder& folder)
 {
     std::vector<Record> records;
     for (const auto& [name, fill] : recordKinds)
@@ -103,7 +103,7 @@ std::vector<Record> makeRecords(const platform::GameFolder& folder)
                                  int reportFd)
 {
     try {
-        const platform::GameFolder folder(root);
+        platform::GameFolder folder(root);
         for (long step = 0;; ++step) {
             const std::size_t k = static_cast<std::size_t>((first + step) % 4);
             const auto& [name, fill] = recordKinds[k];
@@ -277,7 +277,7 @@ TEST_F(CrashSafeRecords, AKilledWriterLeavesEveryRecordOldOrNew)
     // round the four records, so only the last four kills can still have a leftover. One
     // more write of each record clears them all.
     EXPECT_LE(lying, 4u);
-    const platform::GameFolder gameFolder(root);
+    platform::GameFolder gameFolder(root);
     for (std::size_t k = 0; k < records.size(); ++k) {
         platform::RecordWriter writer(gameFolder, "\\" + records[k].name);
         recordKinds[k].second(writer, held[k]);

@@ -31,10 +31,12 @@ constexpr mode_t newFileMode = 0644;
     const std::string reason = std::generic_category().message(errorNumber);
     if (gamePath.empty()) {
         throw FileAccessError(
-            text(QT_TRANSLATE_NOOP("vnplayer", "Cannot write %1: %2"), {displayPath(target), reason}));
+            text(QT_TRANSLATE_NOOP("vnplayer", "Cannot write %1: %2"), {displayPath(target), reason}),
+            errorNumber);
     }
     throw FileAccessError(text(QT_TRANSLATE_NOOP("vnplayer", "Cannot write \"%1\" (%2): %3"),
-                               {displayGamePath(gamePath), displayPath(target), reason}));
+                               {displayGamePath(gamePath), displayPath(target), reason}),
+                          errorNumber);
 }
 
 // The folder holding the target; "." for a bare file name.

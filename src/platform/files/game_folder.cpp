@@ -153,6 +153,11 @@ void GameFolder::keepRecordsIn(fs::path folder, std::string problem)
     movedRecordsProblem = std::move(problem);
 }
 
+bool GameFolder::moveRecordsAway()
+{
+    return !recordsSettled && movedRecords.empty() && recordsRefused && recordsRefused(*this);
+}
+
 const fs::path& GameFolder::recordsFolder() const
 {
     return movedRecords.empty() ? rootPath : movedRecords;

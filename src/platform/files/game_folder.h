@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,17 @@ public:
     // used (it could not be made): a record is then read from the game folder, where it
     // was shipped, and writing one fails with the problem.
     void keepRecordsIn(std::filesystem::path folder, std::string problem = {});
+
+    // What to do when the system refuses to let a record be written in the game folder
+    // (it is read-only): `move` may move the records elsewhere (keepRecordsIn) and says
+    // whether it did; the write is then made again there.
+    using RecordsRefused = std::function<bool(GameFolder& folder)>;
+    void setRecordsRefused(RecordsRefused move) { recordsRefused = std::move(move); }
+    // Called by the record writer; true when the records have moved and the write may be
+    // tried again. Once a record has been written in place (recordWritten), the records
+    // stay where they are: a folder that turns read-only later fails the next write.
+    bool moveRecordsAway();
+    void recordWritten() { recordsSettled = true; }
     // The folder the records are in: the game folder unless moved.
     const std::filesystem::path& recordsFolder() const;
 
@@ -79,6 +91,8 @@ private:
     std::filesystem::path rootPath;
     std::filesystem::path movedRecords;
     std::string movedRecordsProblem;
+    RecordsRefused recordsRefused;
+    bool recordsSettled = false;
     mutable std::unordered_map<std::string, FolderIndex> indexes;
     WriteBehind* recordWrites = nullptr;
 };

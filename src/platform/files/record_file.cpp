@@ -190,7 +190,7 @@ bool RecordReader::readBool()
                           {context(), displayQuoted(field)}));
 }
 
-RecordWriter::RecordWriter(const GameFolder& folder, std::string_view gamePath)
+RecordWriter::RecordWriter(GameFolder& folder, std::string_view gamePath)
     : gameFolder(folder)
     , gamePath(gamePath)
 {
@@ -222,6 +222,21 @@ void RecordWriter::writeText(std::string_view text)
 }
 
 void RecordWriter::commit()
+{
+    try {
+        put();
+    } catch (const FileAccessError& error) {
+        const int refused = error.errorNumber();
+        const bool readOnly = refused == EACCES || refused == EPERM || refused == EROFS;
+        if (!readOnly || !GameFolder::isRecord(gamePath) || !gameFolder.moveRecordsAway())
+            throw;
+        put();
+    }
+    if (GameFolder::isRecord(gamePath))
+        gameFolder.recordWritten();
+}
+
+void RecordWriter::put()
 {
     const fs::path target = gameFolder.resolveForWrite(gamePath);
     if (WriteBehind* writes = gameFolder.writeBehind())

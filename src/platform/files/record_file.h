@@ -52,7 +52,7 @@ private:
 // Builds a record file in memory, then replaces the file on disk in one step at commit().
 class RecordWriter {
 public:
-    RecordWriter(const GameFolder& folder, std::string_view gamePath);
+    RecordWriter(GameFolder& folder, std::string_view gamePath);
 
     // As PRINT # writes a number: " 1 \r\n", "-5 \r\n".
     void printNumber(std::int64_t value);
@@ -64,13 +64,16 @@ public:
     void writeText(std::string_view text);
 
     // Writes the file atomically at the real path GameFolder::resolveForWrite gives, through
-    // the folder's WriteBehind when it has one.
+    // the folder's WriteBehind when it has one. A record the system refuses to write in a
+    // read-only game folder is written where the folder moves its records to, if it does.
     void commit();
 
     const std::string& bytes() const { return data; }
 
 private:
-    const GameFolder& gameFolder;
+    void put();
+
+    GameFolder& gameFolder;
     std::string gamePath;
     std::string data;
 };

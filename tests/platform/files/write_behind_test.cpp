@@ -26,7 +26,7 @@ struct Reports {
     }
 };
 
-void writeCount(const platform::GameFolder& folder, std::int64_t count)
+void writeCount(platform::GameFolder& folder, std::int64_t count)
 {
     platform::RecordWriter file(folder, "\\cgmode.dat");
     file.writeNumber(count);
