@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "desktop/command_line.h"
+#include "desktop/game_chooser.h"
 #include "desktop/record_place.h"
 #include "desktop/settings.h"
 #include "desktop/soundfont_choice.h"
 #include "desktop/translations.h"
+#include "platform/library_versions.h"
 #include "platform/text.h"
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
@@ -58,7 +60,10 @@ int answerWithoutWindow(const desktop::CommandLine& line)
     desktop::Settings settings;
     const std::vector<std::filesystem::path> music = soundfonts(line, settings);
     const auto usable = std::find_if(music.begin(), music.end(), desktop::isSoundfont);
-    std::printf("vnplayer %s\n%s\n", versionText().c_str(),
+    std::printf("vnplayer %s\n", versionText().c_str());
+    for (const auto& [library, version] : platform::libraryVersions())
+        std::printf("%s %s\n", library.c_str(), version.c_str());
+    std::printf("%s\n",
                 usable == music.end()
                     ? platform::text(QT_TRANSLATE_NOOP("vnplayer", "soundfont: none (the music is silent)")).c_str()
                     : platform::text(QT_TRANSLATE_NOOP("vnplayer", "soundfont: %1"), {usable->string()}).c_str());
@@ -84,15 +89,19 @@ int main(int argc, char** argv)
     desktop::Settings settings;
     const std::vector<std::filesystem::path> music = soundfonts(line, settings);
     std::filesystem::path folder = line.folder;
-    if (folder.empty())
-        folder = QCoreApplication::applicationDirPath().toStdString();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr, "vnplayer: %s\n",
-                     platform::text(QT_TRANSLATE_NOOP("vnplayer", "the game folder '%1' does not exist or is not a folder"),
-                                    {folder.string()})
-                         .c_str());
-        return 1;
+    if (!folder.empty()) {
+        if (const std::optional<std::string> problem = desktop::unusableFolder(folder)) {
+            std::fprintf(stderr, "vnplayer: %s\n", problem->c_str());
+            return 2;
+        }
+        if (desktop::holdsGame(folder))
+            settings.setLastGame(QString::fromStdString(std::filesystem::absolute(folder).string()));
+    } else {
+        const std::optional<std::filesystem::path> chosen = desktop::gameFolderToPlay(
+            QCoreApplication::applicationDirPath().toStdString(), settings, line.choose);
+        if (!chosen)
+            return 0;
+        folder = *chosen;
     }
 
     platform::GameFolder game(folder);

@@ -8,51 +8,6 @@
         <translation>音楽「%1」の長さ</translation>
     </message>
     <message>
-        <source>Usage: vnplayer [OPTION]... [GAME_FOLDER]
-Plays the visual novel in GAME_FOLDER (by default the folder of this program).
-The folder holds the scenario file 'datafile' and the game's pictures, music and
-records. The player writes its records (state.dat, save1.dat..save6.dat,
-cgmode.dat, endlist.dat) back into it; when the folder cannot be written, into
-$XDG_DATA_HOME/vnplayer/games/ instead.
-
-  --zoom N          show the window at N times its size (1 to 4)
-  --fullscreen      start full screen (F11 or Alt+Enter switches, Esc leaves)
-  --integer-scale   full screen at the largest whole factor that fits
-  --soundfont FILE  the General MIDI soundfont (.sf2 or .sf3) for the music
-  --help            show this help and exit
-  --version         show the version and the soundfont in use, and exit
-
-Without --zoom and --fullscreen the window is shown as it was last left (the
-"表示" menu); the first time, at its own size.
-
-Environment: VNPLAYER_SOUNDFONT names the soundfont when --soundfont does not.
-
-Exit status: 0 when the game ends normally, 1 after an error was reported,
-2 for a bad command line.
-</source>
-        <translation>使い方: vnplayer [オプション]... [ゲームフォルダー]
-ゲームフォルダー（省略したときはこのプログラムのフォルダー）のビジュアルノベルを遊びます。
-フォルダーにはシナリオファイル 'datafile' と、ゲームの画像・音楽・記録があります。
-記録（state.dat、save1.dat～save6.dat、cgmode.dat、endlist.dat）はこのフォルダーに
-書き戻します。フォルダーに書き込めないときは $XDG_DATA_HOME/vnplayer/games/ に保存します。
-
-  --zoom N          ウィンドウを N 倍の大きさで表示する（1～4）
-  --fullscreen      全画面で始める（F11 か Alt+Enter で切り替え、Esc で戻る）
-  --integer-scale   全画面を、画面に収まる最大の整数倍で表示する
-  --soundfont FILE  音楽に使う General MIDI のサウンドフォント（.sf2 か .sf3）
-  --help            この説明を表示して終わる
-  --version         バージョンと使うサウンドフォントを表示して終わる
-
---zoom も --fullscreen もないときは、前回の表示（「表示」メニュー）のまま開きます。
-初めてのときは本来の大きさです。
-
-環境変数: --soundfont がないとき、VNPLAYER_SOUNDFONT でサウンドフォントを指定できます。
-
-終了ステータス: 正常に終わったとき 0、エラーを報告したとき 1、
-コマンドラインが正しくないとき 2。
-</translation>
-    </message>
-    <message>
         <source>--zoom needs a value: 1, 2, 3 or 4</source>
         <translation>--zoom には 1、2、3、4 のどれかを指定してください</translation>
     </message>
@@ -95,10 +50,6 @@ Exit status: 0 when the game ends normally, 1 after an error was reported,
     <message>
         <source>soundfont: %1</source>
         <translation>サウンドフォント: %1</translation>
-    </message>
-    <message>
-        <source>the game folder '%1' does not exist or is not a folder</source>
-        <translation>ゲームフォルダー '%1' がないか、フォルダーではありません</translation>
     </message>
     <message>
         <source>the game folder cannot be written; its records are kept in %1</source>
@@ -251,6 +202,76 @@ Exit status: 0 when the game ends normally, 1 after an error was reported,
     <message>
         <source>The picture number of ".c"</source>
         <translation>「.c」の画像番号</translation>
+    </message>
+    <message>
+        <source>Usage: vnplayer [OPTION]... [GAME_FOLDER]
+Plays the visual novel in GAME_FOLDER. Without it: the folder of this program if it
+holds a game, else the game played last, else a folder chosen in a dialog.
+The folder holds the scenario file 'datafile' and the game's pictures, music and
+records. The player writes its records (state.dat, save1.dat..save6.dat,
+cgmode.dat, endlist.dat) back into it; when the folder cannot be written, into
+$XDG_DATA_HOME/vnplayer/games/ instead.
+
+  --zoom N          show the window at N times its size (1 to 4)
+  --fullscreen      start full screen (F11 or Alt+Enter switches, Esc leaves)
+  --integer-scale   full screen at the largest whole factor that fits
+  --soundfont FILE  the General MIDI soundfont (.sf2 or .sf3) for the music
+  --choose          choose the game folder in a dialog, even when the last one
+                    played is at hand
+  --help            show this help and exit
+  --version         show the version, the libraries and the soundfont, and exit
+
+Without --zoom and --fullscreen the window is shown as it was last left (the
+"表示" menu); the first time, at its own size.
+
+Environment: VNPLAYER_SOUNDFONT names the soundfont when --soundfont does not.
+
+Exit status: 0 when the game ends normally (or the chooser is cancelled), 1 after
+an error was reported, 2 for a bad command line or game folder.
+</source>
+        <translation>使い方: vnplayer [オプション]... [ゲームフォルダー]
+ゲームフォルダーのビジュアルノベルを遊びます。省略したときは、このプログラムのフォルダーに
+ゲームがあればそれを、なければ前回遊んだゲームを、それもなければダイアログで選んだフォルダーを使います。
+フォルダーにはシナリオファイル 'datafile' と、ゲームの画像・音楽・記録があります。
+記録（state.dat、save1.dat～save6.dat、cgmode.dat、endlist.dat）はこのフォルダーに
+書き戻します。フォルダーに書き込めないときは $XDG_DATA_HOME/vnplayer/games/ に保存します。
+
+  --zoom N          ウィンドウを N 倍の大きさで表示する（1～4）
+  --fullscreen      全画面で始める（F11 か Alt+Enter で切り替え、Esc で戻る）
+  --integer-scale   全画面を、画面に収まる最大の整数倍で表示する
+  --soundfont FILE  音楽に使う General MIDI のサウンドフォント（.sf2 か .sf3）
+  --choose          前回のゲームがあっても、ゲームフォルダーをダイアログで選ぶ
+  --help            この説明を表示して終わる
+  --version         バージョン、ライブラリ、サウンドフォントを表示して終わる
+
+--zoom も --fullscreen もないときは、前回の表示（「表示」メニュー）のまま開きます。
+初めてのときは本来の大きさです。
+
+環境変数: --soundfont がないとき、VNPLAYER_SOUNDFONT でサウンドフォントを指定できます。
+
+終了ステータス: 正常に終わったとき（選択を取り消したときも）0、エラーを報告したとき 1、
+コマンドラインかゲームフォルダーが正しくないとき 2。
+</translation>
+    </message>
+    <message>
+        <source>the game folder '%1' does not exist</source>
+        <translation>ゲームフォルダー '%1' がありません</translation>
+    </message>
+    <message>
+        <source>'%1' is not a folder</source>
+        <translation>'%1' はフォルダーではありません</translation>
+    </message>
+    <message>
+        <source>the game folder '%1' cannot be read: %2</source>
+        <translation>ゲームフォルダー '%1' を読めません: %2</translation>
+    </message>
+    <message>
+        <source>Choose the game folder</source>
+        <translation>ゲームフォルダーを選んでください</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no scenario file "datafile": it is not a game folder. Choose the folder the game lies in.</source>
+        <translation>フォルダー %1 にはシナリオファイル「datafile」がないため、ゲームフォルダーではありません。ゲームのあるフォルダーを選んでください。</translation>
     </message>
 </context>
 </TS>

@@ -31,7 +31,8 @@ std::string usageText()
     return platform::text(QT_TRANSLATE_NOOP(
         "vnplayer",
         "Usage: vnplayer [OPTION]... [GAME_FOLDER]\n"
-        "Plays the visual novel in GAME_FOLDER (by default the folder of this program).\n"
+        "Plays the visual novel in GAME_FOLDER. Without it: the folder of this program if it\n"
+        "holds a game, else the game played last, else a folder chosen in a dialog.\n"
         "The folder holds the scenario file 'datafile' and the game's pictures, music and\n"
         "records. The player writes its records (state.dat, save1.dat..save6.dat,\n"
         "cgmode.dat, endlist.dat) back into it; when the folder cannot be written, into\n"
@@ -41,16 +42,18 @@ std::string usageText()
         "  --fullscreen      start full screen (F11 or Alt+Enter switches, Esc leaves)\n"
         "  --integer-scale   full screen at the largest whole factor that fits\n"
         "  --soundfont FILE  the General MIDI soundfont (.sf2 or .sf3) for the music\n"
+        "  --choose          choose the game folder in a dialog, even when the last one\n"
+        "                    played is at hand\n"
         "  --help            show this help and exit\n"
-        "  --version         show the version and the soundfont in use, and exit\n"
+        "  --version         show the version, the libraries and the soundfont, and exit\n"
         "\n"
         "Without --zoom and --fullscreen the window is shown as it was last left (the\n"
         "\"表示\" menu); the first time, at its own size.\n"
         "\n"
         "Environment: VNPLAYER_SOUNDFONT names the soundfont when --soundfont does not.\n"
         "\n"
-        "Exit status: 0 when the game ends normally, 1 after an error was reported,\n"
-        "2 for a bad command line.\n"));
+        "Exit status: 0 when the game ends normally (or the chooser is cancelled), 1 after\n"
+        "an error was reported, 2 for a bad command line or game folder.\n"));
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
@@ -66,6 +69,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.action = CommandLine::Action::Version;
         } else if (argument == "--fullscreen") {
             line.fullScreen = true;
+        } else if (argument == "--choose") {
+            line.choose = true;
         } else if (argument == "--integer-scale") {
             line.integerScale = true;
         } else if (argument == "--zoom" || argument.starts_with("--zoom=")) {

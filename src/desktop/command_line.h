@@ -19,6 +19,8 @@ struct CommandLine {
     bool fullScreen = false;
     bool integerScale = false;
     std::optional<std::filesystem::path> soundfont;
+    // Ask for the game folder even when the last one played could be opened.
+    bool choose = false;
 };
 
 // Reads the arguments after the program's name.

@@ -8,6 +8,7 @@ const QString fullScreenKey = QStringLiteral("view/fullScreen");
 const QString integerScaleKey = QStringLiteral("view/integerScale");
 const QString clickToReadOnKey = QStringLiteral("input/clickToReadOn");
 const QString soundfontKey = QStringLiteral("audio/soundfont");
+const QString lastGameKey = QStringLiteral("game/lastFolder");
 } // namespace
 
 Settings::Settings() : store(QStringLiteral("vnplayer"), QStringLiteral("vnplayer")) {}
@@ -35,6 +36,16 @@ void Settings::setFlag(const QString& key, bool on)
 QString Settings::soundfont() const
 {
     return store.value(soundfontKey).toString();
+}
+
+QString Settings::lastGame() const
+{
+    return store.value(lastGameKey).toString();
+}
+
+void Settings::setLastGame(const QString& folder)
+{
+    store.setValue(lastGameKey, folder);
 }
 
 bool Settings::fullScreen() const { return flag(fullScreenKey, false); }

@@ -22,6 +22,10 @@ public:
     // The General MIDI soundfont the user named; empty for none.
     QString soundfont() const;
 
+    // The game folder played last; empty for none.
+    QString lastGame() const;
+    void setLastGame(const QString& folder);
+
     // A click on the stage or the message area reads on (on unless turned off).
     bool clickToReadOn() const;
     void setClickToReadOn(bool on);

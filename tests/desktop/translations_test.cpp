@@ -1,32 +1,13 @@
-#include <QCoreApplication>
 #include <QFile>
-#include <QLocale>
-#include <QTranslator>
 #include <gtest/gtest.h>
 
-#include "desktop/translations.h"
+#include "support/japanese_locale.h"
 #include "support/scenario_window.h"
 
 // The player's own texts follow the user's language: Japanese under a Japanese locale,
 // English otherwise; the game's own captions stay as they are.
 
 namespace {
-
-struct JapaneseLocale {
-    JapaneseLocale()
-    {
-        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-        desktop::installTranslations(*QCoreApplication::instance());
-    }
-    ~JapaneseLocale()
-    {
-        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-        }
-        QLocale::setDefault(QLocale::c());
-    }
-};
 
 std::string reportOfAMissingScenario()
 {
