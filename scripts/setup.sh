@@ -18,6 +18,8 @@ packages=(
     python3
     # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
     clang libclang-rt-14-dev
+    # the package and the checks of what it installs
+    debhelper dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: an optimised build with the real-window
-# check of the demo game, then the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a short smoke run on its seed
-# corpus. Tests run headless (Qt's offscreen platform, SDL's silent
-# driver, Xvfb for the real window).
+# check of the demo game, the Debian package built, installed and played, then the suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
+# short smoke run on its seed corpus. Tests run headless (Qt's offscreen platform, SDL's
+# silent driver, Xvfb for the real window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +29,9 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v
 else
     echo "real-window check: skipped (xvfb-run, xdotool or ImageMagick is not installed)"
 fi
+
+echo "== package check: the Debian package built, installed with apt, played, removed"
+(unset QT_QPA_PLATFORM; tests/e2e/package_check.sh)
 
 echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVNPLAYER_SANITIZE=ON

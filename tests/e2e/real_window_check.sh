@@ -11,12 +11,15 @@
 #               demo to its first choice
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
+# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen").
 set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
-    for run in window:1024x768 zoom:2560x1600 fullscreen:1920x1080; do
-        REAL_WINDOW_CHECK_INSIDE=${run%%:*} xvfb-run -a -s "-screen 0 ${run#*:}x24" "$0" "$@"
+    declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080)
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen}; do
+        [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
+        REAL_WINDOW_CHECK_INSIDE=$run xvfb-run -a -s "-screen 0 ${screen[$run]}x24" "$0" "$@"
     done
     exit 0
 fi

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts in place, in a temporary prefix: every file of the list below,
+# and the desktop entry, the AppStream metadata and the manual page pass their own
+# validators without an error or a warning.
+#
+# Usage: install_check.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "install check: FAILED: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+id=io.github.vnplayer.player
+expected=(
+    bin/vnplayer
+    share/applications/$id.desktop
+    share/icons/hicolor/128x128/apps/$id.png
+    share/icons/hicolor/256x256/apps/$id.png
+    share/icons/hicolor/48x48/apps/$id.png
+    share/icons/hicolor/scalable/apps/$id.svg
+    share/man/man6/vnplayer.6
+    share/metainfo/$id.metainfo.xml
+)
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+[ "$installed" = "$wanted" ] || fail "installed files differ:
+$(diff <(echo "$wanted") <(echo "$installed") || true)"
+"$prefix/bin/vnplayer" --version | grep -q '^vnplayer 1.0.37$' || fail "the installed program does not run"
+
+if command -v desktop-file-validate >/dev/null; then
+    out=$(desktop-file-validate "$prefix/share/applications/$id.desktop" 2>&1) || fail "desktop entry: $out"
+    [ -z "$out" ] || fail "desktop entry: $out"
+fi
+if command -v appstreamcli >/dev/null; then
+    out=$(appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) ||
+        fail "AppStream metadata: $out"
+    grep -qE '^(E|W|I|P):' <<<"$out" && fail "AppStream metadata: $out"
+fi
+if command -v man >/dev/null; then
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man6/vnplayer.6" 2>&1 >/dev/null) ||
+        fail "manual page: $out"
+    [ -z "$out" ] || fail "manual page: $out"
+fi
+echo "install check: passed"
