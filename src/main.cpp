@@ -15,6 +15,7 @@
 #include "platform/library_versions.h"
 #include "platform/text.h"
 #include "platform/ui/host.h"
+#include "reading/reading_aids.h"
 #include "shell/main_window.h"
 #include "view/player_view.h"
 
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
 
     view::PlayerView view(window, settings,
                           view::ViewOptions{line.zoom, line.fullScreen, line.integerScale});
+    reading::ReadingAids aids(window, settings, view,
+                              {desktop::userDataHome() / "vnplayer" / "read-pages" / (records.key() + ".txt")});
     view.show();
     QTimer::singleShot(1000, &view, [&view] { view.startControllers(); });
     return app.exec();

@@ -4,7 +4,7 @@
 <context>
     <name>vnplayer</name>
     <message>
-        <source>The length of the music "%1"</source>
+        <source>The length of the music &quot;%1&quot;</source>
         <translation>音楽「%1」の長さ</translation>
     </message>
     <message>
@@ -12,35 +12,35 @@
         <translation>--zoom には 1、2、3、4 のどれかを指定してください</translation>
     </message>
     <message>
-        <source>--zoom takes 1, 2, 3 or 4, not '%1'</source>
-        <translation>--zoom に指定できるのは 1、2、3、4 です（'%1' は指定できません）</translation>
+        <source>--zoom takes 1, 2, 3 or 4, not &apos;%1&apos;</source>
+        <translation>--zoom に指定できるのは 1、2、3、4 です（&apos;%1&apos; は指定できません）</translation>
     </message>
     <message>
         <source>--soundfont needs a file</source>
         <translation>--soundfont にはファイルを指定してください</translation>
     </message>
     <message>
-        <source>unexpected argument '%1'</source>
-        <translation>'%1' は使えない引数です</translation>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; は使えない引数です</translation>
     </message>
     <message>
         <source>Cannot make the folder for the records, %1: %2</source>
         <translation>記録用のフォルダー %1 を作れません: %2</translation>
     </message>
     <message>
-        <source>the soundfont '%1' (%2) does not exist; looking for another</source>
-        <translation>サウンドフォント '%1'（%2）がありません。ほかのサウンドフォントを探します</translation>
+        <source>the soundfont &apos;%1&apos; (%2) does not exist; looking for another</source>
+        <translation>サウンドフォント &apos;%1&apos;（%2）がありません。ほかのサウンドフォントを探します</translation>
     </message>
     <message>
-        <source>'%1' (%2) is not a soundfont; looking for another</source>
-        <translation>'%1'（%2）はサウンドフォントではありません。ほかのサウンドフォントを探します</translation>
+        <source>&apos;%1&apos; (%2) is not a soundfont; looking for another</source>
+        <translation>&apos;%1&apos;（%2）はサウンドフォントではありません。ほかのサウンドフォントを探します</translation>
     </message>
     <message>
         <source>the soundfont in the configuration</source>
         <translation>設定ファイルのサウンドフォント</translation>
     </message>
     <message>
-        <source>The scene "%1" cannot be replayed: the scenario has no line ".%2" where the scene begins.</source>
+        <source>The scene &quot;%1&quot; cannot be replayed: the scenario has no line &quot;.%2&quot; where the scene begins.</source>
         <translation>シーン「%1」は回想できません。シナリオにシーンの始まりの行「.%2」がありません。</translation>
     </message>
     <message>
@@ -60,23 +60,23 @@
         <translation>%1 に書き込めません: %2</translation>
     </message>
     <message>
-        <source>Cannot write "%1" (%2): %3</source>
+        <source>Cannot write &quot;%1&quot; (%2): %3</source>
         <translation>「%1」（%2）に書き込めません: %3</translation>
     </message>
     <message>
-        <source>File not found: "%1" (looked for "%2" in %3)</source>
+        <source>File not found: &quot;%1&quot; (looked for &quot;%2&quot; in %3)</source>
         <translation>ファイルが見つかりません:「%1」（%3 で「%2」を探しました）</translation>
     </message>
     <message>
-        <source>File not found: "%1" (%2 is not a folder)</source>
+        <source>File not found: &quot;%1&quot; (%2 is not a folder)</source>
         <translation>ファイルが見つかりません:「%1」（%2 はフォルダーではありません）</translation>
     </message>
     <message>
-        <source>Cannot read the folder %1 to find "%2": %3</source>
+        <source>Cannot read the folder %1 to find &quot;%2&quot;: %3</source>
         <translation>「%2」を探すためにフォルダー %1 を読めません: %3</translation>
     </message>
     <message>
-        <source>Cannot write "%1": the name holds no plain file name</source>
+        <source>Cannot write &quot;%1&quot;: the name holds no plain file name</source>
         <translation>「%1」に書き込めません: 名前がファイル名になっていません</translation>
     </message>
     <message>
@@ -96,19 +96,19 @@
         <translation>%1: %2 から %3 の整数が必要ですが、%4 でした</translation>
     </message>
     <message>
-        <source>Cannot read "%1" (%2): %3</source>
+        <source>Cannot read &quot;%1&quot; (%2): %3</source>
         <translation>「%1」（%2）を読めません: %3</translation>
     </message>
     <message>
-        <source>Input past end of file "%1": value %2 was asked for, but the file holds no values</source>
+        <source>Input past end of file &quot;%1&quot;: value %2 was asked for, but the file holds no values</source>
         <translation>ファイル「%1」の終わりを越えて読もうとしました: %2 番目の値が必要ですが、ファイルに値がありません</translation>
     </message>
     <message>
-        <source>Input past end of file "%1": value %2 was asked for, but the file ends after value %3</source>
+        <source>Input past end of file &quot;%1&quot;: value %2 was asked for, but the file ends after value %3</source>
         <translation>ファイル「%1」の終わりを越えて読もうとしました: %2 番目の値が必要ですが、ファイルは %3 番目の値で終わっています</translation>
     </message>
     <message>
-        <source>"%1", value %2</source>
+        <source>&quot;%1&quot;, value %2</source>
         <translation>「%1」の %2 番目の値</translation>
     </message>
     <message>
@@ -156,7 +156,7 @@
         <translation>組み込みの画像 %1 がありません</translation>
     </message>
     <message>
-        <source>Cannot load the picture "%1" (%2): %3</source>
+        <source>Cannot load the picture &quot;%1&quot; (%2): %3</source>
         <translation>画像「%1」（%2）を読み込めません: %3</translation>
     </message>
     <message>
@@ -164,19 +164,19 @@
         <translation>シナリオが終わりなく繰り返しています: %1 へのジャンプが、ページが終わる前に同じラベルに戻ってきます</translation>
     </message>
     <message>
-        <source>The completion flag of ".f"</source>
+        <source>The completion flag of &quot;.f&quot;</source>
         <translation>「.f」の完了フラグ</translation>
     </message>
     <message>
-        <source>The completion flag of ".f %1" must be 1 to 4</source>
+        <source>The completion flag of &quot;.f %1&quot; must be 1 to 4</source>
         <translation>「.f %1」の完了フラグは 1 から 4 でなければなりません</translation>
     </message>
     <message>
-        <source>The save point of ".p"</source>
+        <source>The save point of &quot;.p&quot;</source>
         <translation>「.p」のセーブポイント</translation>
     </message>
     <message>
-        <source>The scene marker of ".h"</source>
+        <source>The scene marker of &quot;.h&quot;</source>
         <translation>「.h」のシーンマーカー</translation>
     </message>
     <message>
@@ -184,11 +184,11 @@
         <translation>Scenelist.dat のシーン名は %1 個ですが、一覧には %2 個までしか入りません</translation>
     </message>
     <message>
-        <source>Cannot open the scenario file "%1" (%2): %3</source>
+        <source>Cannot open the scenario file &quot;%1&quot; (%2): %3</source>
         <translation>シナリオファイル「%1」（%2）を開けません: %3</translation>
     </message>
     <message>
-        <source>Cannot read the scenario file "%1" (%2)</source>
+        <source>Cannot read the scenario file &quot;%1&quot; (%2)</source>
         <translation>シナリオファイル「%1」（%2）を読めません</translation>
     </message>
     <message>
@@ -200,14 +200,14 @@
         <translation>画像番号</translation>
     </message>
     <message>
-        <source>The picture number of ".c"</source>
+        <source>The picture number of &quot;.c&quot;</source>
         <translation>「.c」の画像番号</translation>
     </message>
     <message>
         <source>Usage: vnplayer [OPTION]... [GAME_FOLDER]
 Plays the visual novel in GAME_FOLDER. Without it: the folder of this program if it
 holds a game, else the game played last, else a folder chosen in a dialog.
-The folder holds the scenario file 'datafile' and the game's pictures, music and
+The folder holds the scenario file &apos;datafile&apos; and the game&apos;s pictures, music and
 records. The player writes its records (state.dat, save1.dat..save6.dat,
 cgmode.dat, endlist.dat) back into it; when the folder cannot be written, into
 $XDG_DATA_HOME/vnplayer/games/ instead.
@@ -222,7 +222,7 @@ $XDG_DATA_HOME/vnplayer/games/ instead.
   --version         show the version, the libraries and the soundfont, and exit
 
 Without --zoom and --fullscreen the window is shown as it was last left (the
-"表示" menu); the first time, at its own size.
+&quot;表示&quot; menu); the first time, at its own size.
 
 Environment: VNPLAYER_SOUNDFONT names the soundfont when --soundfont does not.
 
@@ -232,7 +232,7 @@ an error was reported, 2 for a bad command line or game folder.
         <translation>使い方: vnplayer [オプション]... [ゲームフォルダー]
 ゲームフォルダーのビジュアルノベルを遊びます。省略したときは、このプログラムのフォルダーに
 ゲームがあればそれを、なければ前回遊んだゲームを、それもなければダイアログで選んだフォルダーを使います。
-フォルダーにはシナリオファイル 'datafile' と、ゲームの画像・音楽・記録があります。
+フォルダーにはシナリオファイル &apos;datafile&apos; と、ゲームの画像・音楽・記録があります。
 記録（state.dat、save1.dat～save6.dat、cgmode.dat、endlist.dat）はこのフォルダーに
 書き戻します。フォルダーに書き込めないときは $XDG_DATA_HOME/vnplayer/games/ に保存します。
 
@@ -254,24 +254,28 @@ an error was reported, 2 for a bad command line or game folder.
 </translation>
     </message>
     <message>
-        <source>the game folder '%1' does not exist</source>
-        <translation>ゲームフォルダー '%1' がありません</translation>
+        <source>the game folder &apos;%1&apos; does not exist</source>
+        <translation>ゲームフォルダー &apos;%1&apos; がありません</translation>
     </message>
     <message>
-        <source>'%1' is not a folder</source>
-        <translation>'%1' はフォルダーではありません</translation>
+        <source>&apos;%1&apos; is not a folder</source>
+        <translation>&apos;%1&apos; はフォルダーではありません</translation>
     </message>
     <message>
-        <source>the game folder '%1' cannot be read: %2</source>
-        <translation>ゲームフォルダー '%1' を読めません: %2</translation>
+        <source>the game folder &apos;%1&apos; cannot be read: %2</source>
+        <translation>ゲームフォルダー &apos;%1&apos; を読めません: %2</translation>
     </message>
     <message>
         <source>Choose the game folder</source>
         <translation>ゲームフォルダーを選んでください</translation>
     </message>
     <message>
-        <source>The folder %1 holds no scenario file "datafile": it is not a game folder. Choose the folder the game lies in.</source>
+        <source>The folder %1 holds no scenario file &quot;datafile&quot;: it is not a game folder. Choose the folder the game lies in.</source>
         <translation>フォルダー %1 にはシナリオファイル「datafile」がないため、ゲームフォルダーではありません。ゲームのあるフォルダーを選んでください。</translation>
+    </message>
+    <message>
+        <source>The pages read cannot be kept in %1: %2</source>
+        <translation>読んだページの記録を %1 に残せません: %2</translation>
     </message>
 </context>
 </TS>

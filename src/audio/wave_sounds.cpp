@@ -7,7 +7,8 @@
 
 namespace {
 
-// A wave file that is missing or does not decode plays nothing.
+// A wave file that is missing or does not decode plays nothing. While pages are skipped a
+// sound that is there counts as started, but is not.
 void playWave(MainWindow& w, const std::string& name, bool loop)
 {
     std::filesystem::path file;
@@ -15,6 +16,10 @@ void playWave(MainWindow& w, const std::string& name, bool loop)
         file = w.gameFolder().resolve("\\" + name);
     } catch (const platform::GameError&) {
         w.state.apiResult = 0;
+        return;
+    }
+    if (w.storyWatch.skipping()) {
+        w.state.apiResult = 1;
         return;
     }
     platform::WavePlayer& wave = w.wavePlayer();

@@ -27,6 +27,8 @@ public:
 
     // The data folder this game's records go to when they cannot stay in the game folder.
     const std::filesystem::path& dataFolder() const { return folder; }
+    // The game's key among the data folder's games (see gameKey).
+    std::string key() const { return folder.filename().string(); }
 
 private:
     bool moveRecords(platform::GameFolder& game);

@@ -9,6 +9,9 @@ const QString integerScaleKey = QStringLiteral("view/integerScale");
 const QString clickToReadOnKey = QStringLiteral("input/clickToReadOn");
 const QString soundfontKey = QStringLiteral("audio/soundfont");
 const QString lastGameKey = QStringLiteral("game/lastFolder");
+const QString skipUnreadKey = QStringLiteral("reading/skipUnread");
+const QString autoReadSpeedKey = QStringLiteral("reading/autoReadSpeed");
+constexpr int defaultAutoReadSpeed = 10;
 } // namespace
 
 Settings::Settings() : store(QStringLiteral("vnplayer"), QStringLiteral("vnplayer")) {}
@@ -48,11 +51,26 @@ void Settings::setLastGame(const QString& folder)
     store.setValue(lastGameKey, folder);
 }
 
+// A speed out of its range (an edited file) gives way to the usual one.
+int Settings::autoReadSpeed() const
+{
+    bool number = false;
+    const int speed = store.value(autoReadSpeedKey, defaultAutoReadSpeed).toInt(&number);
+    return number && speed >= 1 && speed <= 100 ? speed : defaultAutoReadSpeed;
+}
+
+void Settings::setAutoReadSpeed(int charactersPerSecond)
+{
+    store.setValue(autoReadSpeedKey, charactersPerSecond);
+}
+
 bool Settings::fullScreen() const { return flag(fullScreenKey, false); }
 void Settings::setFullScreen(bool on) { setFlag(fullScreenKey, on); }
 bool Settings::integerScale() const { return flag(integerScaleKey, false); }
 void Settings::setIntegerScale(bool on) { setFlag(integerScaleKey, on); }
 bool Settings::clickToReadOn() const { return flag(clickToReadOnKey, true); }
 void Settings::setClickToReadOn(bool on) { setFlag(clickToReadOnKey, on); }
+bool Settings::skipUnread() const { return flag(skipUnreadKey, false); }
+void Settings::setSkipUnread(bool on) { setFlag(skipUnreadKey, on); }
 
 } // namespace desktop

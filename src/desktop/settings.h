@@ -30,6 +30,13 @@ public:
     bool clickToReadOn() const;
     void setClickToReadOn(bool on);
 
+    // Skipping goes on past pages never read before (off: it stops at the first one).
+    bool skipUnread() const;
+    void setSkipUnread(bool on);
+    // How fast auto-read reads on, in characters a second (1 to 100; 10 unless set).
+    int autoReadSpeed() const;
+    void setAutoReadSpeed(int charactersPerSecond);
+
 private:
     bool flag(const QString& key, bool byDefault) const;
     void setFlag(const QString& key, bool on);

@@ -59,6 +59,7 @@ void MainWindow::ShowChoices()
         }
         scenario.readLine();
     });
+    storyWatch.choiceShown(ui.lblSel[0]->caption(), ui.lblSel[1]->caption());
 }
 
 namespace {
@@ -68,6 +69,7 @@ void answerChosen(MainWindow& w, int index)
 {
     if (w.state.loadingGame)
         return;
+    w.storyWatch.choiceTaken(index, w.ui.lblSel[index]->caption());
     w.ui.lblSel[0]->setCaption(QString());
     w.ui.lblSel[1]->setCaption(QString());
     w.ui.txtTell->show();

@@ -17,12 +17,27 @@ bool isCommandLine(const std::string& line)
     return !line.empty() && line.front() == '.';
 }
 
-// Adds one text line to the message buffer and shows the buffer in the message label.
-void appendMessageLine(WidgetSet& ui, const std::string& line)
+// Adds one text line, read at `offset`, to the message buffer and shows the buffer in the
+// message label.
+void appendMessageLine(MainWindow& w, std::size_t offset, const std::string& line)
 {
+    WidgetSet& ui = w.ui;
     ui.txtTell->setText(ui.txtTell->text() + platform::decodeCp932(line) +
                         QStringLiteral("\r\n"));
     ui.Label1->setCaption(ui.txtTell->text());
+    w.storyWatch.lineRead(offset, line);
+}
+
+// Reading has stopped and the read-on button waits: the page on the message label is
+// shown, unless a load is still finding its save point (a replay is "being positioned"
+// throughout, but shows its pages), the story has ended, or a choice took the message's
+// place.
+void pageStopped(MainWindow& w)
+{
+    const bool loadPositioning = w.state.loadingGame && !w.state.sceneReplayMode;
+    if (loadPositioning || !w.scenario.isOpen() || w.ui.Label1->isHidden())
+        return;
+    w.storyWatch.pageShown(w.ui.txtTell->text());
 }
 
 } // namespace
@@ -36,16 +51,18 @@ void MainWindow::imgAhead_Click()
     withScriptErrorStop([this] {
         for (;;) {
             ui.txtTell->setText(QString());
+            storyWatch.pageCleared();
             for (;;) {
                 if (scenario.atEnd())
-                    return;
+                    return pageStopped(*this);
+                const std::size_t offset = scenario.tell();
                 const std::string line = scenario.readLine();
                 if (isCommandLine(line)) {
                     if (RunCommand(line.substr(1)) == Flow::Stop)
-                        return;
+                        return pageStopped(*this);
                     break;
                 }
-                appendMessageLine(ui, line);
+                appendMessageLine(*this, offset, line);
                 ui.Label1->show();
                 ui.txtTell->hide();
             }
@@ -97,13 +114,17 @@ void MainWindow::ReadFirstPage()
 {
     withScriptErrorStop([this] {
         while (!scenario.atEnd()) {
+            const std::size_t offset = scenario.tell();
             const std::string line = scenario.readLine();
             if (isCommandLine(line)) {
                 if (RunCommand(line.substr(1)) == Flow::ReadOn)
                     imgAhead_Click();
+                else
+                    pageStopped(*this);
                 return;
             }
-            appendMessageLine(ui, line);
+            appendMessageLine(*this, offset, line);
         }
+        pageStopped(*this);
     });
 }

@@ -17,6 +17,7 @@ void MainWindow::beginStory(StoryKind kind)
         state.gameMode = true;
     }
     state.loadingGame = kind != StoryKind::NewGame;
+    storyWatch.storyBegun(kind == StoryKind::Replay);
 }
 
 // A load has found its save point (or the end of the file); its answers count from here.
@@ -33,4 +34,5 @@ void MainWindow::endStory()
     state.scriptFile = 0;
     state.loadingGame = false;
     labelsReached.clear();
+    storyWatch.storyEnded();
 }

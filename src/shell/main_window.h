@@ -13,6 +13,7 @@
 #include "platform/ui/host.h"
 #include "script/scenario_file.h"
 #include "shell/engine_state.h"
+#include "shell/story_watch.h"
 #include "shell/widget_set.h"
 
 class QDialog;
@@ -85,6 +86,9 @@ public:
     void endStory();
     // The open scenario file; state.scriptFile holds its file number while it is open.
     ScenarioFile scenario;
+    // What the aids around the game are told of the story (pages, choices, its beginning
+    // and end).
+    StoryWatch storyWatch;
 
     // ---- Scenario engine ----
     // Whether reading goes on after a command, or the page stays until the next click.

@@ -74,6 +74,8 @@ bool ReaderInput::ourWindow(QObject* receiver) const
 
 bool ReaderInput::eventFilter(QObject* watched, QEvent* event)
 {
+    if (paused)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
         if (ourWindow(watched) && keyPressed(*static_cast<QKeyEvent*>(event)))
@@ -112,6 +114,10 @@ bool ReaderInput::keyPressed(const QKeyEvent& key)
         return escape && escape();
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
+    if (code == Qt::Key_PageUp && lookBack) {
+        lookBack();
+        return true;
+    }
     if (choiceShown())
         return chooseKey(code);
     const bool readOnKey = isEnter(code) || code == Qt::Key_PageDown || code == Qt::Key_Down;
@@ -122,13 +128,21 @@ bool ReaderInput::keyPressed(const QKeyEvent& key)
 
 bool ReaderInput::wheelTurned(const QWheelEvent& wheel)
 {
-    wheelSteps += wheel.angleDelta().y();
+    const int turn = wheel.angleDelta().y();
+    // A turn the other way starts counting afresh.
+    if ((turn < 0) != (wheelSteps < 0))
+        wheelSteps = 0;
+    wheelSteps += turn;
     // Towards the player is a negative turn.
     while (wheelSteps <= -wheelStep) {
         wheelSteps += wheelStep;
         readOn();
     }
-    wheelSteps = std::min(wheelSteps, 0);
+    if (wheelSteps >= wheelStep) {
+        wheelSteps = 0;
+        if (lookBack)
+            lookBack();
+    }
     return true;
 }
 

@@ -31,6 +31,8 @@ class FocusMark;
 //   picture        Tab and the arrows move a focus mark over the visible, enabled buttons
 //   buttons        of the title menu, the load screen and the extras; Enter and Space press
 //                  the marked one. The mark appears only after the first Tab or arrow.
+//   look back      Page Up and the wheel turned away from the player: whatever was set by
+//                  setLookBack (the message history)
 //
 // Keys reach it only while the game's window is active: not in a menu, not over a box.
 class ReaderInput : public QObject {
@@ -44,6 +46,11 @@ public:
 
     // What Esc does when the window is full screen (leave it); nothing otherwise.
     void setEscape(std::function<bool()> action) { escape = std::move(action); }
+    // What Page Up and the wheel turned away from the player do.
+    void setLookBack(std::function<void()> action) { lookBack = std::move(action); }
+    // While paused (a panel over the story has the keyboard), no key, wheel or click is
+    // turned into a press of the game's buttons.
+    void setPaused(bool on) { paused = on; }
 
     // The answer the highlight is on (-1 for none), and the button the focus mark is on.
     int highlightedAnswer() const;
@@ -72,6 +79,8 @@ private:
     MainWindow& window;
     bool clickReadsOn = true;
     std::function<bool()> escape;
+    std::function<void()> lookBack;
+    bool paused = false;
     QPointer<FocusMark> focusMark;
     QPointer<FocusMark> answerMark;
     // The keyboard has moved the focus once: from then on the mark follows the screens.

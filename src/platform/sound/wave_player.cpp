@@ -166,6 +166,12 @@ bool WavePlayer::playing() const
     return active;
 }
 
+bool WavePlayer::playingOnce() const
+{
+    std::lock_guard guard(mixer);
+    return active && !looping;
+}
+
 std::size_t WavePlayer::lengthFrames() const
 {
     std::shared_ptr<Conversion> waiting;

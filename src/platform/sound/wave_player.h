@@ -43,6 +43,8 @@ public:
     // True while a sound is sounding: a looped one until stopped, a single one until its
     // last frame has been mixed. A sound still being converted counts as sounding.
     bool playing() const;
+    // True while a sound started by playOnce is sounding (a voice, say), not a looped one.
+    bool playingOnce() const;
     // The decoded length, in output frames, of the sound last started (0 when none).
     // Waits for a conversion still running.
     std::size_t lengthFrames() const;

@@ -1,0 +1,128 @@
+#include "reading/message_history.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+namespace reading {
+
+namespace {
+
+// Over the stage and the message area, in the window's client coordinates.
+const QRect panelPlace(8, 8, 645, 593);
+const QColor pageColour(255, 0, 0);
+const QColor answerColour(255, 255, 255);
+const QString answerMark = QStringLiteral("→ ");
+
+} // namespace
+
+void MessageHistory::clear()
+{
+    kept.clear();
+    pageCount = 0;
+}
+
+void MessageHistory::addPage(const QString& shown)
+{
+    QString text = shown;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.isEmpty())
+        return;
+    kept.push_back({text, false});
+    ++pageCount;
+    // The oldest page goes, and the answers that followed it with it.
+    while (pageCount > keptPages) {
+        kept.pop_front();
+        --pageCount;
+        while (!kept.empty() && kept.front().answer)
+            kept.pop_front();
+    }
+}
+
+void MessageHistory::addAnswer(const QString& answer)
+{
+    kept.push_back({answer, true});
+}
+
+HistoryPanel::HistoryPanel(QWidget* client, const QFont& font) : QPlainTextEdit(client)
+{
+    setGeometry(panelPlace);
+    setFont(font);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Text, pageColour);
+    setPalette(colours);
+    setAccessibleName(QStringLiteral("履歴"));
+    hide();
+}
+
+void HistoryPanel::open(const MessageHistory& history)
+{
+    clear();
+    QTextCursor cursor(document());
+    QTextCharFormat page;
+    page.setForeground(pageColour);
+    QTextCharFormat answer;
+    answer.setForeground(answerColour);
+    bool first = true;
+    for (const MessageHistory::Entry& entry : history.entries()) {
+        if (!first)
+            cursor.insertBlock();
+        // A blank line before each page keeps the pages apart.
+        if (!first && !entry.answer)
+            cursor.insertBlock();
+        first = false;
+        if (entry.answer)
+            cursor.insertText(answerMark + entry.text, answer);
+        else
+            cursor.insertText(entry.text, page);
+    }
+    show();
+    raise();
+    setFocus();
+    moveCursor(QTextCursor::End);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void HistoryPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit closeAsked();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void HistoryPanel::wheelEvent(QWheelEvent* event)
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (event->angleDelta().y() < 0 && bar->value() >= bar->maximum()) {
+        emit closeAsked();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
+}
+
+void HistoryPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        emit closeAsked();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+// A right click closes the panel rather than offering the text menu.
+void HistoryPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}
+
+} // namespace reading

@@ -1,0 +1,365 @@
+#include "reading/reading_aids.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "desktop/settings.h"
+#include "platform/sound/wave_player.h"
+#include "shell/main_window.h"
+#include "view/player_view.h"
+#include "view/reader_input.h"
+
+namespace reading {
+
+namespace {
+
+bool usable(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled();
+}
+
+struct Speed {
+    const char* caption;
+    int charactersPerSecond;
+};
+const Speed speeds[] = {{"遅い", 6}, {"普通", 10}, {"速い", 16}};
+
+// The least time a page stays, whatever its length.
+constexpr qint64 autoBaseDelay = 800;
+// A transition taken to its end in one skip tick; more frames than any kind has.
+constexpr int transitionFrameLimit = 256;
+
+} // namespace
+
+ReadingAids::ReadingAids(MainWindow& window, desktop::Settings& settings,
+                         view::PlayerView& view, Options options)
+    : window(window), settings(settings), view(view), manualClock(options.manualClock),
+      read(std::move(options.readPagesFile))
+{
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    clock = [elapsed] { return elapsed->elapsed(); };
+
+    panel = new HistoryPanel(window.ui.Picture1->parentWidget(), window.ui.Label1->font());
+    connect(panel, &HistoryPanel::closeAsked, this, &ReadingAids::closeHistory);
+    skipTimer.setInterval(skipInterval);
+    connect(&skipTimer, &QTimer::timeout, this, &ReadingAids::skipTick);
+    autoTimer.setInterval(autoInterval);
+    connect(&autoTimer, &QTimer::timeout, this, &ReadingAids::autoTick);
+
+    view.input().setLookBack([this] { openHistory(); });
+    buildMenu(view.menu());
+    window.storyWatch.add(*this);
+    qApp->installEventFilter(this);
+}
+
+ReadingAids::~ReadingAids()
+{
+    qApp->removeEventFilter(this);
+    window.storyWatch.remove(*this);
+    view.input().setLookBack({});
+    view.input().setPaused(false);
+    delete panel.data();
+}
+
+void ReadingAids::buildMenu(QMenu* menu)
+{
+    menu->addSeparator();
+    historyItem = menu->addAction(QStringLiteral("履歴"));
+    historyItem->setCheckable(true);
+    connect(historyItem, &QAction::triggered, this,
+            [this] { historyOpen() ? closeHistory() : openHistory(); });
+    skipItem = menu->addAction(QStringLiteral("スキップ"));
+    skipItem->setCheckable(true);
+    skipItem->setShortcut(QKeySequence(Qt::Key_S));
+    connect(skipItem, &QAction::triggered, this, [this] { setSkipping(!skipOn); });
+    autoItem = menu->addAction(QStringLiteral("オート"));
+    autoItem->setCheckable(true);
+    autoItem->setShortcut(QKeySequence(Qt::Key_A));
+    connect(autoItem, &QAction::triggered, this, [this] { setAutoRead(!autoOn); });
+    skipUnreadItem = menu->addAction(QStringLiteral("未読もスキップ"));
+    skipUnreadItem->setCheckable(true);
+    connect(skipUnreadItem, &QAction::triggered, this,
+            [this](bool on) { settings.setSkipUnread(on); });
+    QMenu* speedMenu = menu->addMenu(QStringLiteral("オートの速さ"));
+    for (int i = 0; i < 3; ++i) {
+        speedItems[i] = speedMenu->addAction(QString::fromUtf8(speeds[i].caption));
+        speedItems[i]->setCheckable(true);
+        connect(speedItems[i], &QAction::triggered, this, [this, i] {
+            settings.setAutoReadSpeed(speeds[i].charactersPerSecond);
+            updateMenu();
+        });
+    }
+    connect(menu, &QMenu::aboutToShow, this, &ReadingAids::updateMenu);
+    updateMenu();
+}
+
+void ReadingAids::updateMenu()
+{
+    historyItem->setChecked(historyOpen());
+    historyItem->setEnabled(historyOpen() || inStory());
+    skipItem->setChecked(skipOn);
+    autoItem->setChecked(autoOn);
+    skipUnreadItem->setChecked(settings.skipUnread());
+    const int speed = settings.autoReadSpeed();
+    for (int i = 0; i < 3; ++i)
+        speedItems[i]->setChecked(speeds[i].charactersPerSecond == speed);
+}
+
+// The story on screen: begun and not ended, and neither the title nor the load screen in
+// its place.
+bool ReadingAids::inStory() const
+{
+    const EngineState& state = window.state;
+    return window.storyWatch.storyRunning() && !state.titleMode && !state.loadScreenMode;
+}
+
+bool ReadingAids::readOnUsable() const
+{
+    return usable(window.ui.imgAhead);
+}
+
+bool ReadingAids::choiceOnScreen() const
+{
+    return usable(window.ui.imgSel[0]) && usable(window.ui.imgSel[1]);
+}
+
+// The read-on button pressed as the mouse presses it.
+void ReadingAids::pressReadOn()
+{
+    emit window.ui.imgAhead->clicked();
+}
+
+// ---- the message history ----
+
+bool ReadingAids::historyOpen() const
+{
+    return panel && panel->isVisible();
+}
+
+void ReadingAids::openHistory()
+{
+    if (historyOpen() || !inStory())
+        return;
+    view.input().setPaused(true);
+    panel->open(pages);
+    updateMenu();
+}
+
+void ReadingAids::closeHistory()
+{
+    if (!historyOpen())
+        return;
+    panel->hide();
+    view.input().setPaused(false);
+    window.setFocus();
+    // Auto-read counts the page's time afresh.
+    readySince.reset();
+    updateMenu();
+}
+
+// ---- skip ----
+
+bool ReadingAids::skipping() const
+{
+    const bool held = ctrlHeld && !ctrlHalted && now() - heldSince >= holdDelay;
+    return skipOn || held;
+}
+
+void ReadingAids::setSkipping(bool on)
+{
+    skipOn = on && inStory();
+    if (skipOn)
+        setAutoRead(false);
+    runTimers();
+    updateMenu();
+}
+
+void ReadingAids::setCtrlHeld(bool held)
+{
+    if (held && !ctrlHeld) {
+        heldSince = now();
+        ctrlHalted = false;
+    }
+    ctrlHeld = held;
+    runTimers();
+}
+
+// Skipping ends: the toggle turned off, and Ctrl, if it is held, must be let go first.
+void ReadingAids::stopSkipping()
+{
+    skipOn = false;
+    ctrlHalted = ctrlHeld;
+    runTimers();
+    updateMenu();
+}
+
+void ReadingAids::skipTick()
+{
+    if (!skipping())
+        return runTimers();
+    if (!inStory() || QApplication::activeModalWidget())
+        return stopSkipping();
+    if (historyOpen())
+        return;
+    // At a choice the toggle was turned off when it appeared; Ctrl held waits for the
+    // answer and reads on after it.
+    if (choiceOnScreen())
+        return;
+    // A running transition jumps to its last frame, which is shown for a tick.
+    if (window.state.transitionKind != 0) {
+        for (int frame = 0; frame < transitionFrameLimit && window.state.transitionKind != 0; ++frame)
+            window.runHandler("Timer1_Timer", [this] { window.Timer1_Timer(); });
+        return;
+    }
+    if (!readOnUsable())
+        return;
+    window.storyWatch.setSkipping(true);
+    pressReadOn();
+    window.storyWatch.setSkipping(false);
+}
+
+// ---- auto-read ----
+
+qint64 ReadingAids::autoDelay(const QString& text, int charactersPerSecond)
+{
+    qint64 characters = 0;
+    for (const QChar c : text)
+        characters += c != QLatin1Char('\r') && c != QLatin1Char('\n');
+    return autoBaseDelay + characters * 1000 / std::max(charactersPerSecond, 1);
+}
+
+void ReadingAids::setAutoRead(bool on)
+{
+    autoOn = on && inStory();
+    readySince.reset();
+    if (autoOn)
+        skipOn = false;
+    runTimers();
+    updateMenu();
+}
+
+void ReadingAids::autoTick()
+{
+    if (!autoOn)
+        return runTimers();
+    if (!inStory() || QApplication::activeModalWidget() || choiceOnScreen())
+        return setAutoRead(false);
+    if (historyOpen() || skipping())
+        return;
+    if (!readOnUsable()) {
+        readySince.reset();
+        return;
+    }
+    if (!readySince)
+        readySince = now();
+    if (now() - *readySince < pageDelay || window.wavePlayer().playingOnce())
+        return;
+    readySince.reset();
+    pressReadOn();
+}
+
+// The timers run only while there is something for them to do, so an idle window is not
+// woken.
+void ReadingAids::runTimers()
+{
+    if (manualClock)
+        return;
+    const bool skipWanted = skipOn || (ctrlHeld && !ctrlHalted);
+    if (skipWanted != skipTimer.isActive())
+        skipWanted ? skipTimer.start() : skipTimer.stop();
+    if (autoOn != autoTimer.isActive())
+        autoOn ? autoTimer.start() : autoTimer.stop();
+}
+
+// ---- the story's watch ----
+
+void ReadingAids::storyBegun(bool)
+{
+    pages.clear();
+    closeHistory();
+}
+
+void ReadingAids::pageShown(const ShownPage& page)
+{
+    pages.addPage(page.text);
+    if (page.key) {
+        const bool fresh = read.mark(*page.key);
+        if (fresh && skipping() && !settings.skipUnread())
+            stopSkipping();
+        if (fresh)
+            read.save();
+    }
+    // Looping music or a sound turned off leaves the page before on screen: its wait
+    // starts again, for its own length.
+    if (!page.text.isEmpty() || pageDelay == 0)
+        pageDelay = autoDelay(page.text, settings.autoReadSpeed());
+    readySince.reset();
+}
+
+void ReadingAids::choiceShown(const QString&, const QString&)
+{
+    if (skipOn)
+        stopSkipping();
+}
+
+void ReadingAids::choiceTaken(int, const QString& answer)
+{
+    pages.addAnswer(answer);
+}
+
+void ReadingAids::storyEnded()
+{
+    closeHistory();
+    if (skipping())
+        stopSkipping();
+    setAutoRead(false);
+    read.save();
+}
+
+// ---- keys and clicks ----
+
+bool ReadingAids::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationDeactivate || (type == QEvent::WindowDeactivate && watched == &window)) {
+        setCtrlHeld(false);
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+        type != QEvent::MouseButtonPress)
+        return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &window ||
+        QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(watched))
+        return false;
+    if (type == QEvent::MouseButtonPress) {
+        setAutoRead(false);
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return false;
+    const bool control = key->key() == Qt::Key_Control;
+    if (type == QEvent::KeyRelease) {
+        if (control)
+            setCtrlHeld(false);
+        return false;
+    }
+    if (control) {
+        if (type == QEvent::KeyPress)
+            setCtrlHeld(true);
+    } else if (ctrlHeld) {
+        // Ctrl was part of a shortcut, not held to skip.
+        ctrlHalted = true;
+        runTimers();
+    }
+    if (type == QEvent::KeyPress)
+        setAutoRead(false);
+    return false;
+}
+
+} // namespace reading
