@@ -25,6 +25,7 @@
 
 #include "platform/files/cp932.h"
 #include "platform/ui/host.h"
+#include "bench_window.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -45,18 +46,6 @@ double median(std::vector<double> values)
     const std::size_t half = values.size() / 2;
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
-
-// A host for benchmarks: nothing is shown, and an error stops the run loudly, since a
-// figure measured past an error box would mean nothing.
-class SilentHost : public platform::Host {
-public:
-    void messageBox(const QString& text, const QString&, platform::MessageIcon) override
-    {
-        std::fprintf(stderr, "engine benchmark failed: %s\n", text.toUtf8().constData());
-        std::abort();
-    }
-    void beep() override {}
-};
 
 // A picture with some detail in it, so that JPEG decoding does real work.
 void writePicture(const QString& path, int width, int height, int seed)
@@ -97,29 +86,6 @@ std::string cgRecords(int count, bool seen)
         records += seen ? "#TRUE#\r\n" : "#FALSE#\r\n";
     return records;
 }
-
-// The main window over a game folder, with the manual clock and no sound device, writing its
-// records behind as the player does (their flushes on the writer's thread). Every
-// benchmark makes its own and drops it before returning, so that no widget outlives the
-// application object that main() owns.
-struct GameWindow {
-    SilentHost host;
-    std::unique_ptr<MainWindow> window;
-
-    // With `soundDevice`, the window opens the sound device (SDL's dummy driver when there
-    // is no sound card) and converts its wave sounds in the background, as the player does.
-    explicit GameWindow(const QString& folder, bool soundDevice = false)
-        : window(std::make_unique<MainWindow>(
-              WindowServices{host, platform::GameFolder(folder.toStdString()), true, soundDevice,
-                             true}))
-    {
-    }
-
-    MainWindow& operator*() { return *window; }
-
-    // Lets Qt paint whatever the last handler marked as changed.
-    static void paint() { QApplication::processEvents(); }
-};
 
 // Text lines of the generated story, written in UTF-8 here and stored as CP932 like the
 // game's own scenario.

@@ -102,7 +102,7 @@ BENCHMARK(BM_ResolveUncached)->Unit(benchmark::kMicrosecond);
 void BM_RecordWriteCgmode1000(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const platform::GameFolder folder(dir.path().toStdString());
+    platform::GameFolder folder(dir.path().toStdString());
     for (auto _ : state) {
         platform::RecordWriter file(folder, "\\cgmode.dat");
         file.writeNumber(999);
@@ -119,7 +119,7 @@ BENCHMARK(BM_RecordWriteCgmode1000)->Unit(benchmark::kMicrosecond);
 void BM_RecordWriteCgmode1000_NoFlush(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const platform::GameFolder folder(dir.path().toStdString());
+    platform::GameFolder folder(dir.path().toStdString());
     platform::RecordWriter bytes(folder, "\\cgmode.dat");
     bytes.writeNumber(999);
     for (int i = 1; i <= 999; ++i)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "bench_window.h"
 #include "desktop/settings.h"
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
@@ -16,17 +17,6 @@
 #include "view/scaled_display.h"
 
 namespace {
-
-// A host for benchmarks: nothing is shown, and an error stops the run loudly.
-class QuietHost : public platform::Host {
-public:
-    void messageBox(const QString& text, const QString&, platform::MessageIcon) override
-    {
-        std::fprintf(stderr, "benchmark failed: %s\n", text.toUtf8().constData());
-        std::abort();
-    }
-    void beep() override {}
-};
 
 void writeJpeg(const QString& folder, const char* name, QColor tint)
 {
@@ -40,7 +30,7 @@ void writeJpeg(const QString& folder, const char* name, QColor tint)
 
 struct StageGame {
     QTemporaryDir folder;
-    QuietHost host;
+    SilentHost host;
     std::unique_ptr<MainWindow> window;
 
     StageGame()

@@ -21,7 +21,8 @@ run_suite() {
 }
 
 echo "== tests: optimised build"
-run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The benchmarks are built too (not run), so that they keep building.
+run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNPLAYER_BENCHMARKS=ON
 
 echo "== real-window check: the demo game in a real window under Xvfb"
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then

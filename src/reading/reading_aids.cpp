@@ -287,17 +287,12 @@ void ReadingAids::storyBegun(bool)
 void ReadingAids::pageShown(const ShownPage& page)
 {
     pages.addPage(page.text);
-    if (page.key) {
-        const bool fresh = read.mark(*page.key);
-        if (fresh && skipping() && !settings.skipUnread())
+    if (read.mark(page.key)) {
+        if (skipping() && !settings.skipUnread())
             stopSkipping();
-        if (fresh)
-            read.save();
+        read.save();
     }
-    // Looping music or a sound turned off leaves the page before on screen: its wait
-    // starts again, for its own length.
-    if (!page.text.isEmpty() || pageDelay == 0)
-        pageDelay = autoDelay(page.text, settings.autoReadSpeed());
+    pageDelay = autoDelay(page.text, settings.autoReadSpeed());
     readySince.reset();
 }
 

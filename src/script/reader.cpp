@@ -37,7 +37,7 @@ void pageStopped(MainWindow& w)
     const bool loadPositioning = w.state.loadingGame && !w.state.sceneReplayMode;
     if (loadPositioning || !w.scenario.isOpen() || w.ui.Label1->isHidden())
         return;
-    w.storyWatch.pageShown(w.ui.txtTell->text());
+    w.storyWatch.pageShown(w.ui.Label1->caption());
 }
 
 } // namespace

@@ -16,7 +16,8 @@ void StoryWatch::remove(StoryWatcher& watcher)
 void StoryWatch::storyBegun(bool replay)
 {
     running = true;
-    firstLine.reset();
+    newPage = true;
+    linesRead = false;
     tell([replay](StoryWatcher& w) { w.storyBegun(replay); });
 }
 
@@ -33,13 +34,18 @@ void StoryWatch::storyEnded()
 
 void StoryWatch::lineRead(std::size_t offset, std::string_view line)
 {
-    if (!firstLine)
+    if (newPage)
         firstLine = PageKey{offset, lineHash(line)};
+    newPage = false;
+    linesRead = true;
 }
 
 void StoryWatch::pageShown(const QString& text)
 {
-    const ShownPage page{text, text.isEmpty() ? std::nullopt : firstLine};
+    if (!linesRead)
+        return;
+    linesRead = false;
+    const ShownPage page{text, firstLine};
     tell([&page](StoryWatcher& w) { w.pageShown(page); });
 }
 

@@ -3,7 +3,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,12 +24,12 @@ struct PageKey {
     friend auto operator<=>(const PageKey&, const PageKey&) = default;
 };
 
-// A page the read-on button waits on. `text` is the message as shown, its lines ended by
-// CR LF; a stop with no new text (looping music started, a sound turned off) is a page
-// with empty text and no key: the message shown before stays.
+// A new page the read-on button waits on: the message as the label shows it, its lines
+// ended by CR LF, keyed by its first line. A stop with no new text (looping music started,
+// a sound turned off) leaves the page before on screen and is no new page.
 struct ShownPage {
     QString text;
-    std::optional<PageKey> key;
+    PageKey key;
 };
 
 class StoryWatcher {
@@ -61,10 +60,13 @@ public:
     // ---- told by the story ----
     void storyBegun(bool replay);
     void storyEnded();
-    // The message buffer was emptied for a new page.
-    void pageCleared() { firstLine.reset(); }
-    // A text line was added to the page; the first one keys it.
+    // The message buffer was emptied: the next line read begins a new page. The label
+    // keeps showing the page before until then.
+    void pageCleared() { newPage = true; }
+    // A text line was added to the message; the first of a page keys it.
     void lineRead(std::size_t offset, std::string_view line);
+    // Reading has stopped with the label showing `text`: a new page when lines were read
+    // since the last one.
     void pageShown(const QString& text);
     void choiceShown(const QString& first, const QString& second);
     void choiceTaken(int index, const QString& answer);
@@ -87,7 +89,9 @@ private:
     }
 
     std::vector<StoryWatcher*> watchers;
-    std::optional<PageKey> firstLine;
+    PageKey firstLine;
+    bool newPage = true;
+    bool linesRead = false;
     bool running = false;
     bool skippingPages = false;
 };
