@@ -52,7 +52,8 @@ HistoryPanel::HistoryPanel(QWidget* client, const QFont& font) : QPlainTextEdit(
     setGeometry(panelPlace);
     setFont(font);
     setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The mouse can select text to copy; the keys scroll (no caret).
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette colours = palette();
@@ -87,17 +88,22 @@ void HistoryPanel::open(const MessageHistory& history)
     show();
     raise();
     setFocus();
-    moveCursor(QTextCursor::End);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void HistoryPanel::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        emit closeAsked();
-        return;
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Escape: emit closeAsked(); return;
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
+    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return;
+    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return;
+    default: QPlainTextEdit::keyPressEvent(event); return;
     }
-    QPlainTextEdit::keyPressEvent(event);
 }
 
 void HistoryPanel::wheelEvent(QWheelEvent* event)

@@ -335,6 +335,14 @@ bool ReadingAids::eventFilter(QObject* watched, QEvent* event)
         setAutoRead(false);
         return false;
     }
+    // The history has the keyboard while it is open, wherever the focus is (full screen, the
+    // window's own widgets are inside a graphics view).
+    if (historyOpen() && type == QEvent::KeyPress && watched != panel && !forwardingKey) {
+        forwardingKey = true;
+        QApplication::sendEvent(panel, event);
+        forwardingKey = false;
+        return true;
+    }
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false;

@@ -110,6 +110,8 @@ private:
     ReadPages read;
     MessageHistory pages;
     QPointer<HistoryPanel> panel;
+    // A key being handed to the open history (which passes the filter again).
+    bool forwardingKey = false;
 
     // Skip: by the menu toggle, or by Ctrl held alone since heldSince. A held skip that
     // stopped (an unread page, the end) waits for Ctrl to be let go and pressed again.

@@ -8,7 +8,9 @@
 #   zoom        with --zoom 2 on a 2560 x 1600 screen: clicks at the zoomed places play the
 #               demo to its first choice
 #   fullscreen  with --fullscreen on a 1920 x 1080 screen: the keyboard alone plays the
-#               demo to its first choice
+#               demo to its first choice; then, started again, Ctrl held from a new game
+#               skips the pages read to that choice, and Page Up opens the message
+#               history over the stage, Esc closes it
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
 # REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen").
@@ -33,8 +35,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/game"
 cp -a "$demo/." "$work/game/"
-# The player's own settings (zoom, full screen) start empty, apart from the user's.
-export XDG_CONFIG_HOME=$work/config
+# The player's own settings (zoom, full screen) and data (the pages read) start empty,
+# apart from the user's.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 title=$work/game/data/題名.jpg
 
 fail() { echo "real-window check ($REAL_WINDOW_CHECK_INSIDE): FAILED: $*" >&2; exit 1; }
@@ -247,6 +250,47 @@ fullscreen_run() {
     fi
     close_player
     echo "real-window check: passed (--fullscreen: the demo to its first choice by keys)"
+
+    # The second play: Ctrl held skips the pages read to the choice.
+    start_player --fullscreen
+    sleep 1
+    client_place full
+    wait_for_title
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Tab Return
+    sleep 1
+    local from reached="" red
+    from=$(date +%s.%N)
+    xdotool keydown ctrl
+    for _ in $(seq 50); do
+        shot choice
+        red=$(red_pixels choice "$(area 16 556 593 33)")
+        if [ "${red%%.*}" -gt 100 ]; then
+            reached=$(python3 -c "print('%.1f' % ($(date +%s.%N) - $from))")
+            break
+        fi
+        sleep 0.1
+    done
+    xdotool keyup ctrl
+    [ -n "$reached" ] || fail "Ctrl held did not skip to the first choice"
+
+    # Page Up: the history over the stage, in the message's red on black; Esc closes it.
+    xdotool key Prior
+    sleep 0.5
+    shot history
+    red=$(red_pixels history "$(area 10 10 620 470)")
+    [ "${red%%.*}" -gt 1000 ] || fail "Page Up shows no history over the stage ($red red pixels)"
+    if [ -n "$shots" ]; then
+        convert "$work/history.png" -crop "$(area 0 0 662 601)" +repage -resize 662x601 "$shots/history.png"
+    fi
+    xdotool key Escape
+    sleep 0.5
+    shot closed
+    red=$(red_pixels closed "$(area 10 10 620 470)")
+    [ "${red%%.*}" -lt 1000 ] || fail "Esc did not close the history ($red red pixels on the stage)"
+    close_player
+    echo "real-window check: passed (--fullscreen: Ctrl held skipped to the choice, seen after ${reached} s; the history opened and closed)"
 }
 
 case $REAL_WINDOW_CHECK_INSIDE in

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -422,6 +423,9 @@ TEST(History, OpensOverTheStoryAndClosesBackToTheSamePage)
     };
     const Close closes[] = {
         {"Esc", [](ReadingGame&, QWidget* panel) { QTest::keyClick(panel, Qt::Key_Escape); }},
+        // Wherever the focus is, the open history has the keys.
+        {"Esc elsewhere",
+         [](ReadingGame& g, QWidget*) { QTest::keyClick(g.window->ui.Label1, Qt::Key_Escape); }},
         {"a right click",
          [](ReadingGame&, QWidget* panel) {
              QTest::mouseClick(static_cast<QPlainTextEdit*>(panel)->viewport(), Qt::RightButton);
@@ -459,6 +463,49 @@ TEST(History, OpensOverTheStoryAndClosesBackToTheSamePage)
     EXPECT_TRUE(g.aids.historyOpen());
     g.run("NewGame_Click", &MainWindow::NewGame_Click);
     EXPECT_FALSE(g.aids.historyOpen());
+}
+
+TEST(History, ScrollsWithTheKeysAndTheWheel)
+{
+    QWidget client;
+    client.resize(662, 601);
+    reading::HistoryPanel panel(&client, QFont());
+    reading::MessageHistory history;
+    for (int i = 0; i < 60; ++i)
+        history.addPage(QStringLiteral("page %1\r\nline two\r\n").arg(i));
+    client.show();
+    panel.open(history);
+    QScrollBar* bar = panel.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QSignalSpy closing(&panel, &reading::HistoryPanel::closeAsked);
+    // Each key moves the view by a line, a page, or to an end.
+    const struct {
+        int key;
+        int lines; // the move expected, in lines; 0 for an end
+        bool towardsEnd;
+    } keys[] = {{Qt::Key_Home, 0, false},   {Qt::Key_Down, 1, true}, {Qt::Key_PageDown, 10, true},
+                {Qt::Key_Up, 1, false},     {Qt::Key_End, 0, true},  {Qt::Key_PageUp, 10, false}};
+    for (const auto& k : keys) {
+        const int before = bar->value();
+        QTest::keyClick(&panel, Qt::Key(k.key));
+        const int moved = k.towardsEnd ? bar->value() - before : before - bar->value();
+        if (k.lines == 0)
+            EXPECT_EQ(bar->value(), k.towardsEnd ? bar->maximum() : 0) << k.key;
+        else if (k.lines == 1)
+            EXPECT_EQ(moved, bar->singleStep()) << k.key;
+        else
+            EXPECT_GE(moved, k.lines) << k.key;
+    }
+    // The wheel towards the player scrolls on, and asks to close only at the end.
+    QWheelEvent towards(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel.viewport(), &towards);
+    EXPECT_GT(bar->value(), bar->maximum() - bar->pageStep());
+    EXPECT_EQ(closing.count(), 0);
+    bar->setValue(bar->maximum());
+    QApplication::sendEvent(panel.viewport(), &towards);
+    EXPECT_EQ(closing.count(), 1);
 }
 
 TEST(History, KeepsTheLastThousandPages)
