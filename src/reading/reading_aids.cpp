@@ -1,6 +1,5 @@
 #include "reading/reading_aids.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -296,10 +295,14 @@ void ReadingAids::pageShown(const ShownPage& page)
     readySince.reset();
 }
 
+// A choice turns the skip toggle off; Ctrl held goes on after the answer.
 void ReadingAids::choiceShown(const QString&, const QString&)
 {
-    if (skipOn)
-        stopSkipping();
+    if (!skipOn)
+        return;
+    skipOn = false;
+    runTimers();
+    updateMenu();
 }
 
 void ReadingAids::choiceTaken(int, const QString& answer)
@@ -332,7 +335,8 @@ bool ReadingAids::eventFilter(QObject* watched, QEvent* event)
         QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(watched))
         return false;
     if (type == QEvent::MouseButtonPress) {
-        setAutoRead(false);
+        if (autoOn)
+            setAutoRead(false);
         return false;
     }
     // The history has the keyboard while it is open, wherever the focus is (full screen, the
@@ -360,7 +364,7 @@ bool ReadingAids::eventFilter(QObject* watched, QEvent* event)
         ctrlHalted = true;
         runTimers();
     }
-    if (type == QEvent::KeyPress)
+    if (type == QEvent::KeyPress && autoOn)
         setAutoRead(false);
     return false;
 }
