@@ -13,7 +13,7 @@ packages=(
     # run: the stand-in font for the game's Gothic face and a General MIDI soundfont
     fonts-ipafont-gothic timgm6mb-soundfont
     # tests and benchmarks (sf3convert makes a soundfont with compressed samples)
-    libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick sf3convert
+    libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick sf3convert
     # the real-window check closes the window through a small Python script
     python3
     # the fuzz targets: clang with its libFuzzer and sanitizer runtimes

@@ -25,10 +25,10 @@ echo "== tests: optimised build"
 run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVNPLAYER_BENCHMARKS=ON
 
 echo "== real-window check: the demo game in a real window under Xvfb"
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xclip >/dev/null && command -v import >/dev/null; then
     (unset QT_QPA_PLATFORM; tests/e2e/real_window_check.sh build-test/vnplayer)
 else
-    echo "real-window check: skipped (xvfb-run, xdotool or ImageMagick is not installed)"
+    echo "real-window check: skipped (xvfb-run, xdotool, xclip or ImageMagick is not installed)"
 fi
 
 echo "== package check: the Debian package built, installed with apt, played, removed"

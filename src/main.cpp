@@ -14,6 +14,7 @@
 #include "desktop/translations.h"
 #include "platform/library_versions.h"
 #include "platform/text.h"
+#include "page_text/page_text.h"
 #include "platform/ui/host.h"
 #include "reading/reading_aids.h"
 #include "shell/main_window.h"
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
                           view::ViewOptions{line.zoom, line.fullScreen, line.integerScale});
     reading::ReadingAids aids(window, settings, view,
                               {desktop::userDataHome() / "vnplayer" / "read-pages" / (records.key() + ".txt")});
+    page_text::PageText text(window, settings, view.menu(),
+                             desktop::userStateHome() / "vnplayer" / records.key() / "text.log");
     view.show();
     QTimer::singleShot(1000, &view, [&view] { view.startControllers(); });
     return app.exec();

@@ -277,5 +277,9 @@ an error was reported, 2 for a bad command line or game folder.
         <source>The pages read cannot be kept in %1: %2</source>
         <translation>読んだページの記録を %1 に残せません: %2</translation>
     </message>
+    <message>
+        <source>The text log %1 cannot be written: %2</source>
+        <translation>テキストログ %1 に書き込めません: %2</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "desktop/record_place.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -117,6 +118,15 @@ bool RecordPlace::moveRecords(platform::GameFolder& game)
 fs::path userDataHome()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+}
+
+// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
+fs::path userStateHome()
+{
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (!state.isEmpty() && state.startsWith('/'))
+        return state.toStdString();
+    return (QDir::homePath() + QStringLiteral("/.local/state")).toStdString();
 }
 
 } // namespace desktop

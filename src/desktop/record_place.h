@@ -44,7 +44,8 @@ bool canWriteIn(const std::filesystem::path& folder);
 // keeps its records.
 std::string gameKey(const platform::GameFolder& game);
 
-// The user's data folder, as the XDG rules give it.
+// The user's data and state folders, as the XDG rules give them.
 std::filesystem::path userDataHome();
+std::filesystem::path userStateHome();
 
 } // namespace desktop

@@ -11,6 +11,8 @@ const QString soundfontKey = QStringLiteral("audio/soundfont");
 const QString lastGameKey = QStringLiteral("game/lastFolder");
 const QString skipUnreadKey = QStringLiteral("reading/skipUnread");
 const QString autoReadSpeedKey = QStringLiteral("reading/autoReadSpeed");
+const QString handOutTextKey = QStringLiteral("text/toClipboard");
+const QString logTextKey = QStringLiteral("text/log");
 constexpr int defaultAutoReadSpeed = 10;
 } // namespace
 
@@ -72,5 +74,9 @@ bool Settings::clickToReadOn() const { return flag(clickToReadOnKey, true); }
 void Settings::setClickToReadOn(bool on) { setFlag(clickToReadOnKey, on); }
 bool Settings::skipUnread() const { return flag(skipUnreadKey, false); }
 void Settings::setSkipUnread(bool on) { setFlag(skipUnreadKey, on); }
+bool Settings::handOutText() const { return flag(handOutTextKey, false); }
+void Settings::setHandOutText(bool on) { setFlag(handOutTextKey, on); }
+bool Settings::logText() const { return flag(logTextKey, false); }
+void Settings::setLogText(bool on) { setFlag(logTextKey, on); }
 
 } // namespace desktop

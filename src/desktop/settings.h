@@ -37,6 +37,12 @@ public:
     int autoReadSpeed() const;
     void setAutoReadSpeed(int charactersPerSecond);
 
+    // Each new page is put on the clipboard; each page is appended to the text log.
+    bool handOutText() const;
+    void setHandOutText(bool on);
+    bool logText() const;
+    void setLogText(bool on);
+
 private:
     bool flag(const QString& key, bool byDefault) const;
     void setFlag(const QString& key, bool on);

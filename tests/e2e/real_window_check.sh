@@ -2,11 +2,13 @@
 # Plays the demo game in a real window under Xvfb as a person would, three times, each in
 # a virtual X server of its own:
 #   window      at its own size: waits for the title menu, clicks the new-game button and
-#               the read-on button, compares the screen with the expected pictures, and
-#               closes the window through its close box; then a game folder without its
-#               settings file must end with an error box and exit status 1
+#               the read-on button, compares the screen with the expected pictures, copies
+#               the page with Ctrl+C and reads the clipboard back, and closes the window
+#               through its close box; then a game folder without its settings file must
+#               end with an error box and exit status 1
 #   zoom        with --zoom 2 on a 2560 x 1600 screen: clicks at the zoomed places play the
-#               demo to its first choice
+#               demo to its first choice, each page and the choice handed to the clipboard
+#               as it appears
 #   fullscreen  with --fullscreen on a 1920 x 1080 screen: the keyboard alone plays the
 #               demo to its first choice; then, started again, Ctrl held from a new game
 #               skips the pages read to that choice, and Page Up opens the message
@@ -48,6 +50,11 @@ differing() { # screen_geometry picture picture_geometry
     convert "$work/screen.png" -crop "$1" +repage "$work/a.png"
     convert "$2" -crop "$3" +repage "$work/b.png"
     compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
+
+# The first line of the text on the X clipboard.
+clipboard_line() {
+    xclip -o -selection clipboard 2>/dev/null | head -n 1 || true
 }
 
 # How many pixels of a part of a screenshot are the message text's red.
@@ -178,13 +185,22 @@ window_run() {
     red=$(red_pixels page "$(area 8 496 645 105)")
     [ "${red%%.*}" -gt 500 ] || fail "the message label shows no text ($red red pixels)"
 
+    # Ctrl+C copies the page: its three lines as shown.
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key ctrl+c
+    sleep 0.5
+    local copied
+    copied=$(xclip -o -selection clipboard 2>/dev/null || true)
+    [ "$(head -n 1 <<<"$copied")" = "森の奥に、琥珀色の窓がならぶ古い校舎があった。" ] &&
+        [ "$(wc -l <<<"$copied")" = 3 ] || fail "Ctrl+C did not copy the page (the clipboard holds: $copied)"
+
     if [ -n "$shots" ]; then
         mkdir -p "$shots"
         convert "$work/title.png" -crop "662x620+$X+$Y" +repage "$shots/title.png"
         convert "$work/page.png" -crop "662x620+$X+$Y" +repage "$shots/story.png"
     fi
     close_player
-    echo "real-window check: passed (title menu, new game, a story page, close box)"
+    echo "real-window check: passed (title menu, new game, a story page, Ctrl+C, close box)"
 }
 
 # A game folder without its settings file: the player reports it in a box and, once the
@@ -208,8 +224,14 @@ broken_folder_run() {
 }
 
 # The demo to its first choice: five pages after the new game, the third starting a
-# transition that holds the read-on button for a second.
+# transition that holds the read-on button for a second. Each page, then the choice, is on
+# the clipboard as it appears.
 zoom_run() {
+    mkdir -p "$XDG_CONFIG_HOME/vnplayer"
+    printf '[text]\ntoClipboard=true\n' >"$XDG_CONFIG_HOME/vnplayer/vnplayer.conf"
+    local handed=("コハクノモリアカデミーへ、ようこそ。" "森の奥に、琥珀色の窓がならぶ古い校舎があった。"
+        "「おはよう～。今日は朝の光がきれいだね」" "二人は並んで校舎に入り、教室の扉をあけた。"
+        "放課後。どこへ行こうか？" "このまま教室にのこる")
     start_player --zoom 2
     client_place 2
     wait_for_title
@@ -217,16 +239,19 @@ zoom_run() {
     xdotool mousemove $(at 291 319) click 1
     for page in 1 2 3 4 5; do
         sleep $([ "$page" = 4 ] && echo 2 || echo 1)
+        [ "$(clipboard_line)" = "${handed[$((page - 1))]}" ] ||
+            fail "page $page is not on the clipboard (it holds: $(clipboard_line))"
         xdotool mousemove $(at 616 568) click 1
     done
     sleep 1
+    [ "$(clipboard_line)" = "${handed[5]}" ] || fail "the choice is not on the clipboard (it holds: $(clipboard_line))"
     check_first_choice
     if [ -n "$shots" ]; then
         mkdir -p "$shots"
         convert "$work/title.png" -crop "$((662 * 2))x$((620 + 601))+$X+$Y" +repage "$shots/title_zoom2.png"
     fi
     close_player
-    echo "real-window check: passed (--zoom 2: the demo to its first choice by clicks)"
+    echo "real-window check: passed (--zoom 2: the demo to its first choice by clicks, each page on the clipboard)"
 }
 
 fullscreen_run() {
