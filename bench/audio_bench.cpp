@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,70 @@ void BM_MixerBufferWithMidi(benchmark::State& state)
         double(state.iterations()) * bufferFrames / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixerBufferWithMidi)->Unit(benchmark::kMicrosecond);
+
+// The band piece under a tempo change every 10 ticks (seven tempos around 150 a minute, as
+// an expressive piece's rubato would give).
+std::string denseTempoPiece(int quarters)
+{
+    const std::string band = bandPiece(quarters);
+    std::multimap<std::uint32_t, std::string> events;
+    for (std::uint32_t tick = 0; tick < std::uint32_t(quarters) * 480; tick += 10)
+        events.emplace(tick, "\xFF\x51\x03" + bigEndian(400000 + 997 * (tick / 10 % 7), 3));
+    // The band's events, read back from its file's track.
+    std::uint32_t tick = 0;
+    std::size_t at = 22;
+    while (at + 4 < band.size()) {
+        std::uint32_t delta = 0;
+        while (std::uint8_t(band[at]) & 0x80)
+            delta = delta << 7 | (std::uint8_t(band[at++]) & 0x7F);
+        delta = delta << 7 | std::uint8_t(band[at++]);
+        tick += delta;
+        const std::size_t size = (std::uint8_t(band[at]) & 0xF0) == 0xC0 ? 2 : 3;
+        if (std::uint8_t(band[at]) == 0xFF)
+            break;
+        events.emplace(tick, band.substr(at, size));
+        at += size;
+    }
+    return midiFile(events, std::uint32_t(quarters) * 480);
+}
+
+// The CPU one second of music costs to synthesize and sequence: a whole pass of the
+// piece rendered as fast as it goes, opened afresh each time so that it is synthesized
+// and not played back from a recording. Arg 0: the demo's title piece; 1: the band piece
+// under a tempo change every 10 ticks.
+void BM_SynthesizePiece(benchmark::State& state)
+{
+    const std::string demoTitle = std::string(VNPLAYER_SOURCE_DIR) + "/demo/midi/トキワのテーマ.mid";
+    std::string midi;
+    if (state.range(0) == 0) {
+        std::ifstream in(demoTitle, std::ios::binary);
+        midi.assign(std::istreambuf_iterator<char>(in), {});
+    } else {
+        midi = denseTempoPiece(64);
+    }
+    double musicSeconds = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MusicRig rig(midi);
+        if (!rig.hasSoundfont()) {
+            state.SkipWithError("no MIDI soundfont installed");
+            return;
+        }
+        rig.mci.send("play MIDI1 from 0");
+        state.ResumeTiming();
+        const std::clock_t from = std::clock();
+        int buffers = 0;
+        while (rig.mci.send("status MIDI1 mode") == "playing") {
+            rig.render();
+            ++buffers;
+        }
+        cpuSeconds += double(std::clock() - from) / CLOCKS_PER_SEC;
+        musicSeconds += double(buffers) * bufferFrames / rate;
+    }
+    state.counters["cpu_ms_per_music_s"] = musicSeconds > 0 ? 1000 * cpuSeconds / musicSeconds : 0;
+}
+BENCHMARK(BM_SynthesizePiece)->Arg(0)->Arg(1)->ArgNames({"dense"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
 // A piece that changes instrument all the time: every eighth note each of fifteen
 // channels takes the next General MIDI program and plays a note, so every preset of the

@@ -3,7 +3,7 @@
 // each other in order).
 
 #include "fuzz_support.h"
-#include "platform/mci/midi_length.h"
+#include "platform/mci/midi_file.h"
 
 namespace {
 

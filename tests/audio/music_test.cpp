@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "platform/mci/midi_file.h"
 #include "support/front_end_game.h"
 
 namespace {
@@ -213,4 +214,38 @@ TEST(Music, TurningMusicOffLeavesThePlayingPieceAlone)
     EXPECT_EQ(commands(*g), std::vector<std::string>{"status MIDI1 mode"});
 }
 
+// A piece with a tempo change every 10 ticks loops on its last tick: the end reaches the poll
+// by its queued call, and each pass, synthesized or played back, starts again within one
+// buffer of the end its tempo map gives.
+TEST(Music, ALoopingPieceStartsAgainWithinABufferOfItsEndAtEveryPass)
+{
+    FrontEndWindow g;
+    const std::string piece = miditest::denseTempoPiece(12);
+    writeGameFile(g.folder.path(), "midi/トキワのテーマ.mid", piece);
+    g.load();
+    for (int i = 0; i < 4; ++i)
+        g.tick(); // the title music starts, and the poll with it
+    const std::int64_t end = platform::readMidiSong(piece, 44100)->endFrame;
+    std::vector<float> buffer(2 * 1024);
+    std::int64_t frames = 0;
+    std::int64_t passStart = 0;
+    int passes = 0;
+    g->mci().clearLog();
+    while (passes < 4 && frames < 10 * end) {
+        g->mixer().render(buffer.data(), 1024);
+        frames += 1024;
+        QCoreApplication::sendPostedEvents();
+        if (!commands(*g).empty() && commands(*g).back() == "Play MIDI1 from 0 notify") {
+            SCOPED_TRACE(passes);
+            EXPECT_GE(frames - passStart, end);
+            EXPECT_LT(frames - passStart, end + 1024);
+            passStart = frames;
+            ++passes;
+        }
+        g->mci().clearLog();
+    }
+    EXPECT_EQ(passes, 4);
+}
+
 } // namespace
+

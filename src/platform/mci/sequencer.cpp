@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
-#include "platform/mci/midi_length.h"
+#include "platform/mci/midi_file.h"
 #include "platform/mci/pass_recording.h"
 #include "platform/text.h"
 
@@ -17,13 +17,12 @@
 
 namespace platform {
 
-// One opened MIDI file and its FluidSynth player.
+// One opened MIDI file: its events, where it stands, and whether the synthesizer plays it.
 //
-// FluidSynth's own status is not enough to answer "mode": it turns DONE only two seconds
-// after the last note has died away, and it also turns DONE on a stop. So the piece keeps
-// its own state, and counts as finished as soon as the player's tick reaches the last tick
-// of the file. A seek or a start takes effect only at the next render, so until that
-// render has run the piece counts as playing whatever the tick says.
+// The piece keeps its own clock, in sample frames from its start: `pos` is the frame the
+// synthesizer's output has reached, and the events are sent when it reaches theirs. It
+// finishes when `pos` reaches the frame of its last tick. A start or a seek sets `pos` at
+// once; until the next render has run the piece counts as playing whatever it says.
 //
 // The first pass that plays from the beginning on a silent synthesizer is recorded. Each
 // later pass from the beginning is played back from the recording instead of being
@@ -31,41 +30,53 @@ namespace platform {
 // once. A pass from any other position is synthesized as before.
 class SequencerPiece : public MciDevice {
 public:
-    SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing,
-                   std::vector<std::pair<int, int>> pinnedPresets);
+    SequencerPiece(Sequencer& engine, MidiSong song, std::vector<std::pair<int, int>> pinnedPresets);
     ~SequencerPiece() override;
 
     void play(std::optional<std::int64_t> fromMs) override;
     void stop() override;
     void close() override;
     MciMode mode() const override;
-    std::int64_t lengthMs() const override { return timing.lengthMs(); }
+    std::int64_t lengthMs() const override { return song.timing.lengthMs(); }
 
-    // Audio thread, under the lock. Adds what the piece plays back from its recording;
-    // true when it played something back or is at the end of a pass played back.
+    // ---- audio thread, under the lock ----
+    // Sends the events that fall on the frame the output has reached (`frame` counts the
+    // frames synthesized so far), and says how many frames may be rendered before the
+    // next event or the end is due.
+    std::int64_t sendDue(std::uint64_t frame);
+    // `frames` have been rendered.
+    void advance(std::int64_t frames);
+    // Adds what the piece plays back from its recording; true when it played something
+    // back or is at the end of a pass played back.
     bool mixRecorded(float* stereo, int frames);
-    // Audio thread, under the lock, after each render. True when the piece has just
-    // reached its end.
+    // After each render. True when the piece has just reached its end.
     bool afterRender();
-    bool sounding() const;
+    bool sounding() const { return live; }
     PassRecording& passRecording() { return recording; }
-    // The engine is going away first: let go of the player and never touch it again.
+    // The engine is going away first: never touch it again.
     void detach();
 
 private:
     enum class State { Ready, Playing, Paused, Finished };
 
+    // What rings on after the last tick (releases, reverb) is synthesized for this long,
+    // unless the piece starts again first.
+    static constexpr std::int64_t ringFrames = 2 * Mixer::sampleRate;
+
     void playBack();
     void playLive(std::optional<std::int64_t> fromMs, bool fromStart);
+    void startAt(std::int64_t tick);
     bool reachedEnd() const;
-    void seek(int tick);
 
     Sequencer* engine;
-    MidiTiming timing;
+    const MidiSong song;
     std::vector<std::pair<int, int>> pinned;
-    fluid_player_t* player = nullptr;
     State state = State::Ready;
     bool startPending = false;
+    // The synthesizer plays the piece: its events are sent as `pos` reaches them.
+    bool live = false;
+    std::int64_t pos = 0;
+    std::size_t next = 0; // the first event not sent yet
     PassRecording recording;
     // The current pass is played back from the recording, and has reached this frame.
     bool playingBack = false;
@@ -97,20 +108,21 @@ void silenceFluidLogging()
         fluid_set_log_function(level, nullptr, nullptr);
 }
 
+// What a start at a position must have sent first: every event before it that sets a
+// channel's state (controllers, programs, bends, pressure, system exclusive), but no note.
+bool setsChannelState(const MidiEvent& event)
+{
+    const int kind = event.status & 0xF0;
+    return kind == 0xB0 || kind == 0xC0 || kind == 0xD0 || kind == 0xE0 || event.status == 0xF0;
+}
+
 } // namespace
 
-SequencerPiece::SequencerPiece(Sequencer& engine, const std::string& midi, MidiTiming timing,
+SequencerPiece::SequencerPiece(Sequencer& engine, MidiSong song,
                                std::vector<std::pair<int, int>> pinnedPresets)
-    : engine(&engine), timing(std::move(timing)), pinned(std::move(pinnedPresets))
+    : engine(&engine), song(std::move(song)), pinned(std::move(pinnedPresets))
 {
     std::lock_guard guard(engine.mixer);
-    player = new_fluid_player(engine.synth);
-    if (!player || fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK) {
-        if (player)
-            delete_fluid_player(player);
-        engine.unpin(pinned);
-        throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "The MIDI player could not be started")));
-    }
     engine.pieces.push_back(this);
 }
 
@@ -142,9 +154,8 @@ void SequencerPiece::playBack()
 {
     // A live pass cut in its middle is silenced, as a stop would; one past its last tick
     // is left to ring out under the new pass, as it would under a synthesized restart.
-    // (While a pass is played back, the player is past its end or stopped.)
-    if (!playingBack && sounding() && !reachedEnd()) {
-        fluid_player_stop(player);
+    if (!playingBack && live && !reachedEnd()) {
+        live = false;
         engine->silence();
     }
     playingBack = true;
@@ -159,26 +170,36 @@ void SequencerPiece::playLive(std::optional<std::int64_t> fromMs, bool fromStart
     // The synthesizer now plays something other than the pass being recorded.
     recording.stop();
     if (fromMs)
-        seek(int(std::min<std::int64_t>(timing.tickAtMs(*fromMs), INT32_MAX)));
+        startAt(song.timing.tickAtMs(*fromMs));
+    else if (state == State::Ready)
+        startAt(0);
+    else
+        live = true; // goes on from where the stop left it
     if (state != State::Playing || fromMs)
         startPending = true;
-    fluid_player_play(player);
     state = State::Playing;
     if (fromStart && engine->quietBesides(this))
-        recording.start(std::size_t(lengthMs() * Mixer::sampleRate / 1000));
+        recording.start(std::size_t(song.endFrame));
     else if (!recording.hasBody())
         recording.clear();
 }
 
-// A playing FluidSynth player refuses a second seek until a render has carried out the
-// first. A stopped one takes any seek at once, so in that case the piece is stopped
-// first; the play that follows starts it again.
-void SequencerPiece::seek(int tick)
+// A pass begins at `tick` as it would have sounded there: a pass cut in its middle is
+// silenced, the channels' controllers go back to their defaults, and what the events
+// before the tick set on the channels is set again. A tail past the end rings on.
+void SequencerPiece::startAt(std::int64_t tick)
 {
-    if (fluid_player_seek(player, tick) == FLUID_OK)
-        return;
-    fluid_player_stop(player);
-    fluid_player_seek(player, tick);
+    if (live && !reachedEnd())
+        engine->silence();
+    engine->resetControllers();
+    const auto first = std::lower_bound(song.events.begin(), song.events.end(), tick,
+                                        [](const MidiEvent& e, std::int64_t t) { return e.tick < t; });
+    for (auto event = song.events.begin(); event != first; ++event)
+        if (setsChannelState(*event))
+            engine->send(song, *event, engine->synthesized);
+    next = std::size_t(first - song.events.begin());
+    pos = song.timing.frameAtTick(tick, Mixer::sampleRate);
+    live = true;
 }
 
 void SequencerPiece::stop()
@@ -186,14 +207,13 @@ void SequencerPiece::stop()
     if (!engine)
         return;
     std::lock_guard guard(engine->mixer);
-    // Judged before the stop: FluidSynth reads a stopped player as one that has finished.
     if (state == State::Playing)
         state = reachedEnd() && !startPending ? State::Finished : State::Paused;
     startPending = false;
     tailRinging = false;
     recording.stop();
-    if (sounding()) {
-        fluid_player_stop(player);
+    if (live) {
+        live = false;
         engine->silence();
     }
 }
@@ -208,10 +228,9 @@ void SequencerPiece::close()
 
 void SequencerPiece::detach()
 {
-    if (sounding())
+    if (live)
         engine->silence();
-    delete_fluid_player(player);
-    player = nullptr;
+    live = false;
     engine->unpin(pinned);
     std::erase(engine->pieces, this);
     engine = nullptr;
@@ -229,15 +248,30 @@ MciMode SequencerPiece::mode() const
 
 bool SequencerPiece::reachedEnd() const
 {
-    if (playingBack)
-        return bodyFrame >= recording.bodyFrames();
-    return fluid_player_get_status(player) == FLUID_PLAYER_DONE
-        || fluid_player_get_current_tick(player) >= fluid_player_get_total_ticks(player);
+    return playingBack ? bodyFrame >= recording.bodyFrames() : pos >= song.endFrame;
 }
 
-bool SequencerPiece::sounding() const
+std::int64_t SequencerPiece::sendDue(std::uint64_t frame)
 {
-    return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
+    constexpr std::int64_t unlimited = INT64_MAX;
+    if (!live)
+        return unlimited;
+    while (next < song.events.size() && song.events[next].frame <= pos)
+        engine->send(song, song.events[next++], frame);
+    std::int64_t due = next < song.events.size() ? song.events[next].frame - pos : unlimited;
+    if (pos < song.endFrame)
+        due = std::min(due, song.endFrame - pos);
+    return due;
+}
+
+void SequencerPiece::advance(std::int64_t frames)
+{
+    if (!live)
+        return;
+    pos += frames;
+    // The body of the pass being recorded ends on its last tick's frame.
+    if (pos == song.endFrame)
+        recording.endBody();
 }
 
 bool SequencerPiece::mixRecorded(float* stereo, int frames)
@@ -265,13 +299,15 @@ bool SequencerPiece::mixRecorded(float* stereo, int frames)
 bool SequencerPiece::afterRender()
 {
     startPending = false;
+    if (live && pos >= song.endFrame + ringFrames)
+        live = false; // the tail has rung out
     if (state != State::Playing || !reachedEnd())
         return false;
     state = State::Finished;
     recording.endBody();
     // A piece with nothing in it ends as soon as it starts. Its end is not announced: the
     // music poll would start it again after every buffer, for as long as it is the music.
-    return timing.lengthMs() > 0;
+    return lengthMs() > 0;
 }
 
 Sequencer::Sequencer(Mixer& mixer, const SequencerSettings& config) : mixer(mixer)
@@ -334,13 +370,11 @@ void Sequencer::loadSoundfont(const SequencerSettings& config)
 std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
 {
     const std::string bytes = readWholeFile(file);
-    const std::string_view midi = standardMidiData(bytes);
-    std::optional<MidiTiming> timing = readMidiTiming(midi);
-    if (!timing)
+    std::optional<MidiSong> song = readMidiSong(bytes, Mixer::sampleRate);
+    if (!song)
         throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "Not a MIDI file, or a damaged one: %1"),
                              {displayPath(file)}));
-    return std::make_unique<SequencerPiece>(*this, std::string(midi), std::move(*timing),
-                                            pinPresets(readMidiPresets(midi)));
+    return std::make_unique<SequencerPiece>(*this, std::move(*song), pinPresets(readMidiPresets(bytes)));
 }
 
 // The synthesizer finds a preset it lacks the way it would at the program change: a
@@ -378,6 +412,59 @@ void Sequencer::setOnPieceEnded(std::function<void()> callback)
 {
     std::lock_guard guard(mixer);
     onPieceEnded = std::move(callback);
+}
+
+void Sequencer::setEventProbe(EventProbe probe)
+{
+    std::lock_guard guard(mixer);
+    eventProbe = std::move(probe);
+}
+
+void Sequencer::send(const MidiSong& song, const MidiEvent& event, std::uint64_t frame)
+{
+    if (eventProbe)
+        eventProbe(frame, event);
+    const int channel = event.status & 0x0F;
+    switch (event.status & 0xF0) {
+    case 0x80:
+        fluid_synth_noteoff(synth, channel, event.data1);
+        break;
+    case 0x90:
+        if (event.data2 == 0)
+            fluid_synth_noteoff(synth, channel, event.data1);
+        else
+            fluid_synth_noteon(synth, channel, event.data1, event.data2);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth, channel, event.data1, event.data2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth, channel, event.data1, event.data2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth, channel, event.data1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth, channel, event.data1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth, channel, event.data1 | event.data2 << 7);
+        break;
+    case 0xF0: // system exclusive: the GM, GS and XG resets, tunings
+        fluid_synth_sysex(synth, song.sysexBytes.data() + event.sysexAt, int(event.sysexLength),
+                          nullptr, nullptr, nullptr, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// "Reset all controllers" on every channel: voices that ring on keep sounding.
+void Sequencer::resetControllers()
+{
+    constexpr int resetAllControllers = 121;
+    for (int channel = 0; channel < 16; ++channel)
+        fluid_synth_cc(synth, channel, resetAllControllers, 0);
 }
 
 bool Sequencer::anySounding() const
@@ -420,20 +507,26 @@ void Sequencer::silence()
     fluid_synth_all_sounds_off(synth, -1);
 }
 
+// Renders in steps that end where an event or a piece's end is due, so that each event
+// reaches the synthesizer at its own frame.
 void Sequencer::synthesize(float* stereo, int frames)
 {
     SequencerPiece* capture = soleCapture();
     for (int done = 0; done < frames;) {
-        const int count = std::min(frames - done, int(left.size()));
-        fluid_synth_write_float(synth, count, left.data(), 0, 1, right.data(), 0, 1);
+        std::int64_t count = std::min<std::int64_t>(frames - done, std::int64_t(left.size()));
+        for (SequencerPiece* piece : pieces)
+            count = std::min(count, piece->sendDue(synthesized + std::uint64_t(done)));
+        fluid_synth_write_float(synth, int(count), left.data(), 0, 1, right.data(), 0, 1);
         float* out = stereo + 2 * done;
         for (int i = 0; i < count; ++i) {
-            out[2 * i] += left[i];
-            out[2 * i + 1] += right[i];
+            out[2 * i] += left[std::size_t(i)];
+            out[2 * i + 1] += right[std::size_t(i)];
         }
         if (capture)
             capture->passRecording().capture(left.data(), right.data(), std::size_t(count));
-        done += count;
+        for (SequencerPiece* piece : pieces)
+            piece->advance(count);
+        done += int(count);
     }
     synthesized += std::uint64_t(frames);
 }

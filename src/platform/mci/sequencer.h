@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/mci/mci_device.h"
-#include "platform/mci/midi_length.h"
+#include "platform/mci/midi_file.h"
 #include "platform/mci/sequencer_settings.h"
 #include "platform/sound/audio_source.h"
 #include "platform/sound/mixer.h"
@@ -20,15 +20,20 @@ namespace platform {
 class SequencerPiece;
 
 // The MIDI engine behind the "sequencer" devices: one FluidSynth synthesizer shared by
-// every open piece, rendered as a source of the mixer. Each opened file gets a FluidSynth
-// player of its own. A piece that loops from its beginning is synthesized once and then
-// played back from a recording of its first pass (see PassRecording). Without a soundfont
-// the synthesizer still runs the players, so pieces start, end and report their mode
-// exactly as with one; they are only silent.
+// every open piece, rendered as a source of the mixer. The sequencing is our own: each
+// opened file is read whole into its events, each with the sample frame its tempo map
+// gives, and the render sends every event to the synthesizer at that frame, rendering
+// between them. So a piece keeps time exactly however often its tempo changes, and its end
+// is known to the frame. A piece that loops from its beginning is synthesized once and
+// then played back from a recording of its first pass (see PassRecording). Without a
+// soundfont the synthesizer still runs, so pieces start, end and report their mode exactly
+// as with one; they are only silent.
 //
-// Every call to a FluidSynth player and every render is made under the mixer's lock. The
-// one exception is loading a piece's samples when it is opened (see pinPresets), which
-// relies on the synthesizer's own lock, so that the audio thread does not wait for the disk.
+// Every event sent and every render is made under the mixer's lock. The one exception is
+// loading a piece's samples when it is opened (see pinPresets), which relies on the
+// synthesizer's own lock, so that the audio thread does not wait for the disk. Reading the
+// file happens at the open, before the lock is taken; the render neither allocates nor
+// reads a file.
 class Sequencer : public AudioSource {
 public:
     explicit Sequencer(Mixer& mixer, const SequencerSettings& settings = {});
@@ -55,6 +60,12 @@ public:
     // recording add nothing. Read it under the mixer's lock while an audio thread runs.
     std::uint64_t synthesizedFrames() const { return synthesized; }
 
+    // For tests: told of every event as it is sent to the synthesizer, with the number of
+    // frames synthesized before it. Called under the mixer's lock, mostly on the audio
+    // thread; it must not call back into the sequencer.
+    using EventProbe = std::function<void(std::uint64_t frame, const MidiEvent& event)>;
+    void setEventProbe(EventProbe probe);
+
 private:
     friend class SequencerPiece;
 
@@ -65,6 +76,8 @@ private:
     // late. Call without the mixer's lock. Returns the presets it pinned, as (bank, program).
     std::vector<std::pair<int, int>> pinPresets(const std::vector<MidiPreset>& presets);
     void unpin(const std::vector<std::pair<int, int>>& pinned);
+    void send(const MidiSong& song, const MidiEvent& event, std::uint64_t frame);
+    void resetControllers();
     bool anySounding() const;
     bool quietBesides(const SequencerPiece* piece) const;
     SequencerPiece* soleCapture();
@@ -78,6 +91,7 @@ private:
     int soundfontId = -1;
     std::vector<SequencerPiece*> pieces;
     std::function<void()> onPieceEnded;
+    EventProbe eventProbe;
     std::uint64_t synthesized = 0;
     std::array<float, 1024> left{};
     std::array<float, 1024> right{};

@@ -172,7 +172,9 @@ TEST_F(MciServiceTest, RegisteredDeviceTypesOpenByExtensionOrByTypeName)
 TEST_F(MciServiceTest, AFailedOpenLeavesTheAliasClosed)
 {
     temp.makeFile("my game/Midi/text.mid", "This is not MIDI.");
-    temp.makeFile("my game/Midi/cut.mid", miditest::pianoPiece(2).substr(0, 30));
+    // Cut before its first track: nothing in it can be read (a track cut short is read as
+    // far as it goes).
+    temp.makeFile("my game/Midi/cut.mid", miditest::pianoPiece(2).substr(0, 20));
     temp.makeFile("my game/Midi/song.xyz", miditest::pianoPiece(2));
     temp.makeFolder("my game/Midi/folder.mid");
     const std::string commands[] = {

@@ -75,6 +75,18 @@ inline std::string midiFile(int format, int division, const std::vector<Track>& 
     return out;
 }
 
+// A Standard MIDI File wrapped in RIFF "RMID", after a chunk of another kind.
+inline std::string riffMidi(const std::string& smf)
+{
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    const std::string info = "LIST" + le32(3) + "abc" + '\0'; // odd size, padded
+    const std::string data = "data" + le32(std::uint32_t(smf.size())) + smf;
+    const std::string body = "RMID" + info + data;
+    return "RIFF" + le32(std::uint32_t(body.size())) + body;
+}
+
 // A piano piece at 480 ticks a quarter note and 120 quarter notes a minute: `notes`
 // quarter notes one after the other, so it lasts notes × 500 ms.
 inline std::string pianoPiece(int notes, int firstKey = 60)
@@ -87,4 +99,33 @@ inline std::string pianoPiece(int notes, int firstKey = 60)
     return midiFile(0, 480, {track});
 }
 
+// Tempo changes every 10 ticks, cycling through seven tempos around 150 a minute, at 96
+// ticks a quarter note; under them `notes` notes of 50 ticks, one every 100 ticks. The
+// quarter note at tick t lasts denseTempoAt(t) microseconds.
+inline std::uint32_t denseTempoAt(std::int64_t tick)
+{
+    return std::uint32_t(400000 + 997 * ((tick / 10) % 7));
+}
+
+inline std::string denseTempoPiece(int notes, int key = 60)
+{
+    Track tempos;
+    Track melody;
+    for (int tick = 0; tick < notes * 100; tick += 10)
+        tempos.tempo(tick == 0 ? 0 : 10, denseTempoAt(tick));
+    for (int i = 0; i < notes; ++i)
+        melody.noteOn(i == 0 ? 0 : 50, key).noteOff(50, key);
+    return midiFile(1, 96, {tempos.end(), melody.end()});
+}
+
+// Microseconds from the start of denseTempoPiece to `tick`, summed tick by tick.
+inline double denseTempoMicros(std::int64_t tick)
+{
+    double micros = 0;
+    for (std::int64_t t = 0; t < tick; ++t)
+        micros += denseTempoAt(t) / 96.0;
+    return micros;
+}
+
 } // namespace miditest
+

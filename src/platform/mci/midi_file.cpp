@@ -1,4 +1,4 @@
-#include "platform/mci/midi_length.h"
+#include "platform/mci/midi_file.h"
 
 #include <algorithm>
 #include <array>
@@ -97,26 +97,48 @@ bool readMetaEvent(ByteReader& in, std::int64_t tick, std::vector<MidiTempoChang
     return type == 0x2F;
 }
 
-// A channel message met on the walk: its tick and its bytes.
-struct ChannelMessage {
-    std::int64_t tick;
-    std::uint32_t status;
-    std::uint32_t data1;
-    std::uint32_t data2;
+// What a walk collects besides the timing: the events to send, and their sysex bytes.
+struct EventList {
+    std::vector<MidiEvent> events;
+    std::string sysexBytes;
 };
 
+void addSysex(EventList& out, std::int64_t tick, std::string_view data)
+{
+    if (!data.empty() && std::uint8_t(data.back()) == 0xF7)
+        data.remove_suffix(1);
+    if (data.empty() || out.sysexBytes.size() + data.size() > UINT32_MAX)
+        return;
+    MidiEvent event;
+    event.tick = tick;
+    event.status = 0xF0;
+    event.sysexAt = std::uint32_t(out.sysexBytes.size());
+    event.sysexLength = std::uint32_t(data.size());
+    out.sysexBytes += data;
+    out.events.push_back(event);
+}
+
 // Walks one track's events; returns the tick where it ends (its end-of-track event, or
-// the end of its data), or nothing when an event is malformed or cut short. Channel
-// messages are collected when `messages` is given.
-std::optional<std::int64_t> walkTrack(std::string_view data,
+// the end of its data), or nothing when an event is malformed or cut short. A track cut
+// off by the end of the file (`cutShort`) ends instead at its last whole event. Events to
+// send are collected when `out` is given.
+std::optional<std::int64_t> walkTrack(std::string_view data, bool cutShort,
                                       std::vector<MidiTempoChange>& tempos,
-                                      std::vector<ChannelMessage>* messages = nullptr)
+                                      EventList* out = nullptr)
 {
     ByteReader in(data);
     std::int64_t tick = 0;
+    std::int64_t wholeUpTo = 0; // the tick of the last whole event
     std::uint32_t running = 0;
+    const auto ended = [&]() -> std::optional<std::int64_t> {
+        if (in.ok)
+            return tick;
+        return cutShort ? std::optional(wholeUpTo) : std::nullopt;
+    };
     while (in.ok && !in.atEnd()) {
         tick += in.varLength();
+        if (!in.ok || in.atEnd())
+            return cutShort ? std::optional(wholeUpTo) : std::nullopt;
         std::uint32_t status = in.peek();
         if (status & 0x80)
             in.byte();
@@ -124,24 +146,35 @@ std::optional<std::int64_t> walkTrack(std::string_view data,
             status = running;
         else
             return std::nullopt; // data byte with no status to run on
+        // Running status carries on across meta and system-exclusive events, as players of
+        // the era let it (the format cancels it there, so no file that keeps it is read
+        // differently).
         if (status == 0xFF) {
-            running = 0;
-            if (readMetaEvent(in, tick, tempos))
-                return in.ok ? std::optional(tick) : std::nullopt;
+            if (readMetaEvent(in, tick, tempos) && in.ok)
+                return tick;
         } else if (status == 0xF0 || status == 0xF7) {
-            running = 0;
-            in.skip(in.varLength());
+            const std::string_view bytes = in.text(in.varLength());
+            if (in.ok && out && status == 0xF0)
+                addSysex(*out, tick, bytes);
         } else if (status >= 0xF0) {
             return std::nullopt; // system messages have no place in a file
         } else {
             running = status;
             const std::uint32_t data1 = in.byte();
             const std::uint32_t data2 = channelDataBytes(status) == 2 ? in.byte() : 0;
-            if (messages && in.ok)
-                messages->push_back({tick, status, data1, data2});
+            if (out && in.ok) {
+                MidiEvent event;
+                event.tick = tick;
+                event.status = std::uint8_t(status);
+                event.data1 = std::uint8_t(data1 & 0x7F);
+                event.data2 = std::uint8_t(data2 & 0x7F);
+                out->events.push_back(event);
+            }
         }
+        if (in.ok)
+            wholeUpTo = tick;
     }
-    return in.ok ? std::optional(tick) : std::nullopt;
+    return ended();
 }
 
 // The header's division: ticks per quarter note, or SMPTE frames and ticks per frame.
@@ -160,8 +193,7 @@ bool readDivision(std::uint32_t division, MidiTiming& timing)
     return true;
 }
 
-std::optional<MidiTiming> readStandardMidi(std::string_view bytes,
-                                           std::vector<ChannelMessage>* messages = nullptr)
+std::optional<MidiTiming> readStandardMidi(std::string_view bytes, EventList* out = nullptr)
 {
     ByteReader in(bytes);
     if (in.text(4) != "MThd")
@@ -174,39 +206,71 @@ std::optional<MidiTiming> readStandardMidi(std::string_view bytes,
     MidiTiming timing;
     if (!readDivision(in.bigEndian(2), timing) || !in.skip(headerLength - 6))
         return std::nullopt;
-    for (std::uint32_t found = 0; found < trackCount;) {
+    std::uint32_t found = 0;
+    while (found < trackCount) {
         const std::string_view id = in.text(4);
-        const std::string_view data = in.text(in.bigEndian(4));
+        const std::uint32_t length = in.bigEndian(4);
         if (!in.ok)
-            return std::nullopt;
+            break; // the file ends before the tracks its header promises
+        const bool cutShort = length > in.left();
+        const std::string_view data = in.text(std::min<std::size_t>(length, in.left()));
         if (id != "MTrk")
             continue; // chunks of unknown kinds are skipped, as the format asks
-        const std::optional<std::int64_t> end = walkTrack(data, timing.tempoChanges, messages);
+        const std::optional<std::int64_t> end = walkTrack(data, cutShort, timing.tempoChanges, out);
         if (!end)
             return std::nullopt;
         timing.totalTicks = std::max(timing.totalTicks, *end);
         ++found;
     }
+    if (found == 0 && trackCount > 0)
+        return std::nullopt;
     std::stable_sort(timing.tempoChanges.begin(), timing.tempoChanges.end(),
                      [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    if (out) {
+        std::stable_sort(out->events.begin(), out->events.end(),
+                         [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    }
     return timing;
+}
+
+// Microseconds from the start at ticks asked in ascending order, the tempo map walked
+// once for all of them.
+class TempoWalk {
+public:
+    explicit TempoWalk(const MidiTiming& timing) : timing(timing) {}
+
+    double microsAt(std::int64_t tick)
+    {
+        if (timing.ticksPerQuarter == 0)
+            return double(tick) * 1e6 / timing.smpteTicksPerSecond;
+        const auto& changes = timing.tempoChanges;
+        while (next < changes.size() && changes[next].tick < tick) {
+            micros += double(changes[next].tick - from) * double(tempo) / timing.ticksPerQuarter;
+            from = changes[next].tick;
+            tempo = changes[next].microsPerQuarter;
+            ++next;
+        }
+        return micros + double(tick - from) * double(tempo) / timing.ticksPerQuarter;
+    }
+
+private:
+    const MidiTiming& timing;
+    std::size_t next = 0;
+    double micros = 0;
+    std::int64_t from = 0;
+    std::int64_t tempo = defaultTempo;
+};
+
+std::int64_t frameAt(double micros, int sampleRate)
+{
+    const double frame = std::round(micros * sampleRate / 1e6);
+    constexpr double limit = double(std::numeric_limits<std::int64_t>::max() / 2);
+    return frame >= limit ? std::int64_t(limit) : std::int64_t(frame);
 }
 
 double microsAtTick(const MidiTiming& timing, std::int64_t tick)
 {
-    if (timing.ticksPerQuarter == 0)
-        return double(tick) * 1e6 / timing.smpteTicksPerSecond;
-    double micros = 0;
-    std::int64_t from = 0;
-    std::int64_t tempo = defaultTempo;
-    for (const MidiTempoChange& change : timing.tempoChanges) {
-        if (change.tick >= tick)
-            break;
-        micros += double(change.tick - from) * double(tempo) / timing.ticksPerQuarter;
-        from = change.tick;
-        tempo = change.microsPerQuarter;
-    }
-    return micros + double(tick - from) * double(tempo) / timing.ticksPerQuarter;
+    return TempoWalk(timing).microsAt(tick);
 }
 
 std::int64_t roundedMs(double micros)
@@ -226,6 +290,11 @@ std::int64_t ticksFor(double micros, std::int64_t tempo, int ticksPerQuarter)
 std::int64_t MidiTiming::msAtTick(std::int64_t tick) const
 {
     return roundedMs(microsAtTick(*this, tick));
+}
+
+std::int64_t MidiTiming::frameAtTick(std::int64_t tick, int sampleRate) const
+{
+    return frameAt(microsAtTick(*this, tick), sampleRate);
 }
 
 std::int64_t MidiTiming::tickAtMs(std::int64_t ms) const
@@ -278,28 +347,38 @@ std::optional<MidiTiming> readMidiTiming(std::string_view bytes)
 
 std::vector<MidiPreset> readMidiPresets(std::string_view bytes)
 {
-    std::vector<ChannelMessage> messages;
-    if (!readStandardMidi(standardMidiData(bytes), &messages))
+    EventList list;
+    if (!readStandardMidi(standardMidiData(bytes), &list))
         return {};
-    // Tracks are walked one after the other; the channels hear their messages in time.
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const auto& a, const auto& b) { return a.tick < b.tick; });
     constexpr int drumChannel = 9;
     std::array<int, 16> bank{};
     std::vector<MidiPreset> presets;
-    for (const ChannelMessage& message : messages) {
-        const int channel = int(message.status & 0x0F);
-        const std::uint32_t kind = message.status & 0xF0;
-        if (kind == 0xB0 && message.data1 == 0)
-            bank[std::size_t(channel)] = int(message.data2);
+    for (const MidiEvent& event : list.events) {
+        const int channel = event.status & 0x0F;
+        const int kind = event.status & 0xF0;
+        if (kind == 0xB0 && event.data1 == 0)
+            bank[std::size_t(channel)] = event.data2;
         if (kind != 0xC0)
             continue;
-        const MidiPreset preset{bank[std::size_t(channel)], int(message.data1),
-                                channel == drumChannel};
+        const MidiPreset preset{bank[std::size_t(channel)], event.data1, channel == drumChannel};
         if (std::find(presets.begin(), presets.end(), preset) == presets.end())
             presets.push_back(preset);
     }
     return presets;
+}
+
+std::optional<MidiSong> readMidiSong(std::string_view bytes, int sampleRate)
+{
+    EventList list;
+    std::optional<MidiTiming> timing = readStandardMidi(standardMidiData(bytes), &list);
+    if (!timing)
+        return std::nullopt;
+    MidiSong song{std::move(*timing), std::move(list.events), std::move(list.sysexBytes), 0};
+    TempoWalk walk(song.timing);
+    for (MidiEvent& event : song.events)
+        event.frame = frameAt(walk.microsAt(event.tick), sampleRate);
+    song.endFrame = frameAt(walk.microsAt(song.timing.totalTicks), sampleRate);
+    return song;
 }
 
 std::optional<std::int64_t> midiLengthMs(std::string_view bytes)

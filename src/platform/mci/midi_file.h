@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,13 +28,47 @@ struct MidiTiming {
     // The first tick at or after `ms` milliseconds from the start.
     std::int64_t tickAtMs(std::int64_t ms) const;
     std::int64_t lengthMs() const { return msAtTick(totalTicks); }
+    // The sample frame at `sampleRate` where `tick` falls (rounded to the nearest frame).
+    std::int64_t frameAtTick(std::int64_t tick, int sampleRate) const;
 };
 
 // Reads the timing of a Standard MIDI File (format 0, 1 or 2, running status, tempo meta
 // events, metrical or SMPTE division), or of the one inside a RIFF "RMID" file. Returns
-// nothing for bytes that are not such a file, or a file cut short. Safe on any input: it
-// never reads outside `bytes` and its work is bounded by their size.
+// nothing for bytes that are not such a file. Safe on any input: it never reads outside
+// `bytes` and its work is bounded by their size.
+//
+// It reads as the players of the files' era did: a track without its end-of-track event
+// ends with its chunk; a track whose chunk runs past the end of the file is read to the
+// end of the file, up to its last whole event; a file that ends before the tracks its
+// header promises holds the tracks read; bytes after the last track are ignored. A file
+// with no track at all to read, or a damaged event inside a track, is refused.
 std::optional<MidiTiming> readMidiTiming(std::string_view bytes);
+
+// One event a piece sends to the synthesizer: a channel message, or a system-exclusive
+// message (status 0xF0) whose bytes, without the F0 and the closing F7, are
+// `sysexLength` bytes at `sysexAt` in its song's `sysexBytes`.
+struct MidiEvent {
+    std::int64_t tick = 0;
+    std::int64_t frame = 0; // the sample frame it falls on, from the tempo map
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+    std::uint32_t sysexAt = 0;
+    std::uint32_t sysexLength = 0;
+};
+
+// A piece read whole for playing: its timing, and every track's events merged in the
+// order they sound (by tick; at one tick, in the order of the tracks and of the events in
+// each), each with the sample frame the tempo map gives it at `sampleRate`. `endFrame` is
+// the frame of the last tick.
+struct MidiSong {
+    MidiTiming timing;
+    std::vector<MidiEvent> events;
+    std::string sysexBytes;
+    std::int64_t endFrame = 0;
+};
+
+std::optional<MidiSong> readMidiSong(std::string_view bytes, int sampleRate);
 
 // A preset a piece selects with a program change: the bank last selected on its channel
 // (controller 0, 0 until then) and the program, on the drum channel (channel 10) or not.
