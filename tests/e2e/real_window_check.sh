@@ -13,15 +13,19 @@
 #               demo to its first choice; then, started again, Ctrl held from a new game
 #               skips the pages read to that choice, and Page Up opens the message
 #               history over the stage, Esc closes it
+#   music       the title music replaced by a piece with a tempo change every 10 ticks,
+#               what the player sends to the sound device written to a file by SDL's disk
+#               driver: its notes sound where the tempo map puts them, and it loops on its
+#               last tick
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
-# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen").
+# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen music").
 set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
-    declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen}; do
+    declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080 [music]=1024x768)
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         REAL_WINDOW_CHECK_INSIDE=$run xvfb-run -a -s "-screen 0 ${screen[$run]}x24" "$0" "$@"
     done
@@ -66,7 +70,7 @@ red_pixels() { # shot geometry
 # Starts the player with the given options on the game and waits for its window; sets
 # pid and window.
 start_player() {
-    SDL_AUDIODRIVER=dummy "$player" "$@" "$work/game" 2>"$work/stderr" &
+    SDL_AUDIODRIVER=${audio_driver:-dummy} "$player" "$@" "$work/game" 2>"$work/stderr" &
     pid=$!
     window=""
     for _ in $(seq 100); do
@@ -318,6 +322,21 @@ fullscreen_run() {
     echo "real-window check: passed (--fullscreen: Ctrl held skipped to the choice, seen after ${reached} s; the history opened and closed)"
 }
 
+# The title music as a listener hears it: three passes of a piece whose tempo changes every
+# 10 ticks, recorded from the sound device and timed note by note.
+music_run() {
+    python3 "$here/music_timing.py" make "$work/game/midi/トキワのテーマ.mid"
+    export SDL_DISKAUDIOFILE=$work/sound.raw
+    audio_driver=disk
+    start_player
+    client_place 1
+    wait_for_title
+    sleep 11
+    close_player
+    python3 "$here/music_timing.py" check "$work/sound.raw" || fail "the music is off its tempo map"
+    echo "real-window check: passed (the title music on its tempo map, looping on its last tick)"
+}
+
 case $REAL_WINDOW_CHECK_INSIDE in
 window)
     window_run
@@ -325,4 +344,5 @@ window)
     ;;
 zoom) zoom_run ;;
 fullscreen) fullscreen_run ;;
+music) music_run ;;
 esac
