@@ -1,6 +1,7 @@
-// The MIDI timing reader on raw bytes: it must never read outside them, and what it returns
-// must hang together (the length agrees with the timing, ticks and milliseconds map onto
-// each other in order).
+// The MIDI reader on raw bytes: it must never read outside them, and what it returns must
+// hang together (the length agrees with the timing, ticks and milliseconds map onto each
+// other in order, the events to play are in time order inside the piece, each system-
+// exclusive message inside its song's bytes).
 
 #include "fuzz_support.h"
 #include "platform/mci/midi_file.h"
@@ -39,6 +40,25 @@ void checkTiming(const platform::MidiTiming& timing, std::int64_t probe)
         checkPosition(timing, ms);
 }
 
+void checkSong(const platform::MidiSong& song, const platform::MidiTiming& timing)
+{
+    fuzz::require(song.timing.totalTicks == timing.totalTicks, "the song and the timing agree");
+    fuzz::require(song.endFrame >= 0, "the song has no negative length in frames");
+    std::int64_t tick = 0;
+    std::int64_t frame = 0;
+    for (const platform::MidiEvent& event : song.events) {
+        fuzz::require(event.tick >= tick && event.frame >= frame, "events are in time order");
+        fuzz::require(event.tick <= song.timing.totalTicks && event.frame <= song.endFrame,
+                      "events lie inside the piece");
+        fuzz::require(event.status >= 0x80, "every event has its status");
+        if (event.status == 0xF0)
+            fuzz::require(std::size_t(event.sysexAt) + event.sysexLength <= song.sysexBytes.size(),
+                          "system-exclusive bytes lie inside the song");
+        tick = event.tick;
+        frame = event.frame;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -57,5 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(*length == timing->lengthMs(), "length and timing agree");
     const std::int64_t probe = size >= 2 ? (data[size - 1] << 8 | data[size - 2]) : 0;
     checkTiming(*timing, probe);
+    const std::optional<platform::MidiSong> song = platform::readMidiSong(bytes, 44100);
+    fuzz::require(song.has_value(), "a file with a timing has a song");
+    checkSong(*song, *timing);
     return 0;
 }

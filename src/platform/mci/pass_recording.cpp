@@ -17,8 +17,7 @@ std::int16_t toSample(float value)
 bool PassRecording::start(std::size_t expectedFrames)
 {
     clear();
-    // The end is found at the render after the last tick, and the length read from the
-    // file may be off by a tempo's rounding: a second of room covers both.
+    // The body ends on the frame of the last tick; a second of room to spare.
     const std::size_t room = expectedFrames + Mixer::sampleRate;
     if (room > maxBodyFrames)
         return false;

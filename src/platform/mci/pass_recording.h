@@ -9,7 +9,7 @@
 namespace platform {
 
 // The synthesizer's output for one whole pass of a MIDI piece, from its first tick to the
-// render that found its end (the body), and the release and reverb that rang on after it
+// frame of its last (the body), and the release and reverb that rang on after it
 // (the tail). A piece that loops from its beginning is then synthesized once: each later
 // pass plays the body back, and the tail of the pass before it plays under its start,
 // as the synthesizer would have let it ring.
@@ -20,7 +20,7 @@ class PassRecording {
 public:
     // About 95 s of stereo; a longer piece is synthesized at every pass.
     static constexpr std::size_t maxBodyFrames = 16 * 1024 * 1024 / (2 * sizeof(std::int16_t));
-    // FluidSynth lets a finished player run on for about two seconds.
+    // A finished piece is synthesized on for two seconds while its last notes ring.
     static constexpr std::size_t maxTailFrames = 4 * Mixer::sampleRate;
 
     enum class Phase { Empty, Body, Tail, Complete };
