@@ -17,10 +17,20 @@
 // The end of the program (a fatal report, the script's error stop, the end menu) is an
 // expected outcome: no more actions are fed after it. Whatever happened, every record file
 // the game wrote must read back the way the game reads it.
+//
+// One window serves the whole process: before each input the game folder's files are put
+// back and the window is restarted (MainWindow::restart: the state a new start-up gives),
+// so an input costs what its script and actions cost. Every eighth input is run a second
+// time from the restart, and must leave the same records and the same screen: the restart
+// leaves nothing of the run before it.
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+
+#include <array>
+#include <fstream>
+#include <iterator>
 
 #include "fuzz_support.h"
 #include "platform/files/game_folder.h"
@@ -112,6 +122,13 @@ struct Game {
         window.runHandler(name, handler);
     }
 };
+
+// The window of the process, made at the first input.
+Game& theGame()
+{
+    static Game game;
+    return game;
+}
 
 bool clickable(const QWidget* widget)
 {
@@ -216,6 +233,52 @@ void checkRecords()
     }
 }
 
+// What a run leaves: every record file's bytes, the screen it ends on, whether the program
+// ended.
+struct Outcome {
+    std::vector<std::string> records;
+    std::array<bool, 7> screen{};
+    bool ended = false;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(Game& g)
+{
+    Outcome outcome;
+    const fs::path root = gameFolder().path();
+    for (const char* name : {"state.dat", "cgmode.dat", "endlist.dat", "save1.dat", "save2.dat",
+                             "save3.dat", "save4.dat", "save5.dat", "save6.dat"}) {
+        std::ifstream in(root / name, std::ios::binary);
+        outcome.records.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const EngineState& s = g.window.state;
+    outcome.screen = {s.titleMode,   s.gameMode,       s.loadScreenMode,  s.cgGalleryMode,
+                      s.musicRoomMode, s.sceneReplayMode, s.movieGalleryMode};
+    outcome.ended = g.host.programEnded();
+    return outcome;
+}
+
+Outcome play(std::string_view scenario, const std::string& actions)
+{
+    prepareGame(scenario);
+    Game& g = theGame();
+    g.host.beginAgain();
+    g.host.boxes.clear();
+    g.host.beeps = 0;
+    g.window.restart();
+    g.run("Form_Load", [&] { g.window.Form_Load(); });
+    for (std::size_t i = 0; i < actions.size() && i < maxActions; ++i) {
+        if (g.host.programEnded())
+            break;
+        act(g, static_cast<std::uint8_t>(actions[i]));
+    }
+    // Whatever the widgets queued for themselves (deletions, repaints) goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    checkRecords();
+    return outcomeOf(g);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -233,19 +296,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool withActions = input.holds(actionMark);
     const std::string_view scenario = input.upTo(actionMark);
     const std::string actions = withActions ? std::string(input.remaining()) : defaultActions();
-    prepareGame(scenario);
-    {
-        Game g;
-        g.run("Form_Load", [&] { g.window.Form_Load(); });
-        for (std::size_t i = 0; i < actions.size() && i < maxActions; ++i) {
-            if (g.host.programEnded())
-                break;
-            act(g, static_cast<std::uint8_t>(actions[i]));
-        }
-    }
-    // Whatever the window left queued for itself goes with it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    checkRecords();
+    const Outcome first = play(scenario, actions);
+    static unsigned inputs = 0;
+    if (inputs++ % 8 == 0)
+        fuzz::require(play(scenario, actions) == first,
+                      "the same input from a restart leaves the same records and screen");
     return 0;
 }

@@ -223,6 +223,7 @@ MainWindow::MainWindow(WindowServices services) : services(std::move(services))
     startSound(*this, *platformServices);
 
     setFixedSize(sizeHint());
+    built.take(*this);
 }
 
 MainWindow::~MainWindow() = default;

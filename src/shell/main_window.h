@@ -14,6 +14,7 @@
 #include "script/scenario_file.h"
 #include "shell/engine_state.h"
 #include "shell/story_watch.h"
+#include "shell/widget_snapshot.h"
 #include "shell/widget_set.h"
 
 class QDialog;
@@ -73,6 +74,8 @@ public:
     void BgmOn_Click();
     void BgmOff_Click();
     void VerData_Click();
+    // Back to the state a new start-up gives, in the same window (see restart.cpp).
+    void restart();
 
     // ---- The life of a story ----
     // A story is begun by a new game (from the title or the menu), a load or a replay, and
@@ -258,4 +261,6 @@ private:
     // The labels reached by jumps since the read-on step was last entered from outside.
     std::set<std::pair<std::size_t, bool>> labelsReached;
     QPointer<QDialog> frmAbout;
+    // The widgets, menu items and timers as the window was built, for restart().
+    WidgetSnapshot built;
 };

@@ -68,6 +68,10 @@ public:
     // Whether a game path names one of the record files.
     static bool isRecord(std::string_view gamePath);
 
+    // Forgets every folder's entries read so far: the next look reads them afresh (the
+    // folder's files were replaced from outside, as for another game).
+    void forgetEntries() { indexes.clear(); }
+
 private:
     struct Entry {
         QString name;        // decoded and in NFC

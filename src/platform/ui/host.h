@@ -33,6 +33,13 @@ public:
         throw ProgramEnded{};
     }
     bool programEnded() const { return ended; }
+    // A host that plays one game after another in one process (the fuzzer) begins the
+    // next: the program counts as running again.
+    void beginAgain()
+    {
+        ended = false;
+        exitStatus_ = ExitStatus::Normal;
+    }
     // The status the program ends with: 1 after an error, else 0.
     int exitStatus() const { return static_cast<int>(exitStatus_); }
 
