@@ -63,9 +63,14 @@ std::string pngBytes(int width, int height, QRgb colour)
 
 // The pictures start-up, the opening, the title menu and loading show; story pictures of
 // a few sizes, and one that does not decode; music, a sound effect and a voice.
+//
+// The start-up and title pictures are small: every input shows them, and under
+// AddressSanitizer a picture the size of the stage costs fresh pages each time (its
+// allocator maps every large block anew), which made up most of an input's time. The
+// story's pictures keep the stage's size, a smaller and a larger one.
 void writeFixedFiles(const fs::path& root)
 {
-    const std::string screen = pngBytes(640, 480, 0xFF204060);
+    const std::string screen = pngBytes(64, 48, 0xFF204060);
     for (const char* name : {"題字.jpg", "お断り.bmp", "題名.jpg", "nowload.jpg"})
         fuzz::writeFile(root / "data" / name, screen);
     for (const char* name : {"NewGame.bmp", "loadGame.bmp", "cgagain.bmp", "sceneagain.bmp",
