@@ -128,11 +128,13 @@ struct Game {
     }
 };
 
-// The window of the process, made at the first input.
+// The window of the process, made at the first input. It lives as long as the process and
+// is never destroyed, nor is the application under it: at the exit the toolkit's own
+// statics may already be gone.
 Game& theGame()
 {
-    static Game game;
-    return game;
+    static Game* game = new Game;
+    return *game;
 }
 
 bool clickable(const QWidget* widget)
@@ -290,7 +292,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
-    static QApplication app(*argc, *argv);
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     gameFolder();
     return 0;
 }

@@ -56,23 +56,23 @@ void WidgetSnapshot::restore() const
         QWidget* widget = state.widget;
         if (!widget)
             continue;
+        // The place first, so that a picture box fits what it gets back to its own size.
+        widget->setGeometry(state.geometry);
+        widget->setHidden(state.hidden);
+        widget->setEnabled(state.enabled);
         if (auto* label = qobject_cast<Label*>(widget)) {
             label->setCaption(state.text);
         } else if (auto* box = qobject_cast<TextBox*>(widget)) {
             box->setText(state.text);
         } else if (auto* picture = qobject_cast<PictureBox*>(widget)) {
-            // Only what changed is put back: an unchanged picture keeps its pixels.
-            if (picture->picture().cacheKey() != state.picture.cacheKey())
-                picture->setPicture(state.picture);
-            if (picture->image().cacheKey() != state.drawn.cacheKey())
-                picture->image() = state.drawn;
+            // Only what changed is put back.
+            if (picture->picture().cacheKey() != state.picture.cacheKey() ||
+                picture->image().cacheKey() != state.drawn.cacheKey())
+                picture->restore(state.picture, state.drawn);
         } else if (auto* button = qobject_cast<ImageButton*>(widget)) {
             if (button->picture().cacheKey() != state.picture.cacheKey())
                 button->setPicture(state.picture);
         }
-        widget->setGeometry(state.geometry);
-        widget->setHidden(state.hidden);
-        widget->setEnabled(state.enabled);
     }
     for (const ActionState& state : actions) {
         if (!state.action)

@@ -82,6 +82,17 @@ void PictureBox::setPicture(const QImage& picture)
     clear();
 }
 
+void PictureBox::restore(const QImage& picture, const QImage& drawn)
+{
+    loaded = picture;
+    if (autoSize && !loaded.isNull())
+        resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
+    const int b = borderWidth();
+    surface->setGeometry(b, b, std::max(0, width() - 2 * b), std::max(0, height() - 2 * b));
+    persistent = drawn;
+    refresh();
+}
+
 void PictureBox::clearPicture()
 {
     loaded = QImage();

@@ -34,6 +34,9 @@ public:
     void setPicture(const QImage& picture);
     void clearPicture();
     const QImage& picture() const { return loaded; }
+    // Puts back a picture and the image drawn over it, both as picture() and image() gave
+    // them, without drawing anything (the pixels are shared).
+    void restore(const QImage& picture, const QImage& drawn);
 
     // The persistent image: draw into it, then refresh() to show the result.
     QImage& image() { return persistent; }
