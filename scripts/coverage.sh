@@ -39,6 +39,8 @@ for target in fuzz_scenario fuzz_records fuzz_mci fuzz_paths fuzz_midi; do
     objects+=(-object "$build/fuzz/$target")
 done
 only_src=(-ignore-filename-regex '/(tests|fuzz|bench|build[^/]*|usr)/')
+# Functions inlined into several of the programs may carry different counts in each; llvm-cov
+# warns of them ("mismatched data") and counts what it can.
 llvm-cov show -format=html -output-dir "$build/coverage" -instr-profile "$build/coverage.profdata" \
     "${only_src[@]}" "${objects[@]}" >/dev/null
 llvm-cov export -summary-only -instr-profile "$build/coverage.profdata" "${only_src[@]}" \
@@ -55,10 +57,11 @@ for entry in data["data"][0]["files"]:
     if not name.startswith(src):
         continue
     parts = name[len(src):].split("/")
+    # A folder of src/ (platform/ by its subfolders); a file of src/ itself by its name.
     folder = "src/" + ("/".join(parts[:2]) if parts[0] == "platform" and len(parts) > 2
-                       else parts[0] if len(parts) > 1 else "")
+                       else parts[0])
     lines, branches = entry["summary"]["lines"], entry["summary"]["branches"]
-    total = folders[folder.rstrip("/")]
+    total = folders[folder]
     total[0] += lines["covered"]; total[1] += lines["count"]
     total[2] += branches["covered"]; total[3] += branches["count"]
 
