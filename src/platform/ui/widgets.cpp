@@ -74,12 +74,15 @@ PictureBox::PictureBox(QWidget* parent, const QRect& outer, Border border, bool 
 void PictureBox::setPicture(const QImage& picture)
 {
     loaded = picture.convertToFormat(QImage::Format_RGB32);
+    const qint64 before = persistent.cacheKey();
     if (autoSize) {
         // Fit the client now: a hidden widget gets its resize event only when shown.
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
         fitImageToClient();
     }
-    clear();
+    // A new size has made the image afresh, with the new picture on it, already.
+    if (persistent.cacheKey() == before)
+        clear();
 }
 
 void PictureBox::restore(const QImage& picture, const QImage& drawn)
