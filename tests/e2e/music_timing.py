@@ -8,8 +8,8 @@
                               driver: 32-bit float stereo at 44100 Hz) and checks that in
                               every pass the second note sounds where the tempo map puts
                               it, and that each pass starts again on the piece's last tick
-                              (within the two buffers the restart through the game's poll
-                              may take)
+                              (never early; late by no more than the four buffers the
+                              restart through the game's poll may take on a busy machine)
 """
 import array
 import struct
@@ -92,7 +92,9 @@ def check(path):
             problems.append(f"pass {i // 2 + 1}: the second note is {late} frames off its tempo map")
     for a, b in zip(passes, passes[1:]):
         gap = b - a - end
-        if not -64 <= gap <= 2 * 1024 + 64:
+        # Early is wrong by any amount; late by up to four buffers is the game's poll on a
+        # busy machine (the in-process tests hold it to one).
+        if not -64 <= gap <= 4 * 1024 + 64:
             problems.append(f"a pass lasted {b - a} frames, its tempo map gives {end}")
     if problems:
         print("music timing: " + "; ".join(problems), file=sys.stderr)
