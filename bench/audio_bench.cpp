@@ -71,7 +71,7 @@ void addNote(std::multimap<std::uint32_t, std::string>& events, int channel, int
 
 // Piano, strings, bass and drums, a chord every quarter note, for `quarters` quarter
 // notes; the last notes sound right up to the end of the piece.
-std::string bandPiece(int quarters)
+std::multimap<std::uint32_t, std::string> bandEvents(int quarters)
 {
     std::multimap<std::uint32_t, std::string> events;
     events.emplace(0, std::string{char(0xC1), char(48)});
@@ -86,7 +86,12 @@ std::string bandPiece(int quarters)
         addNote(events, 9, q % 2 ? 38 : 36, at, 120);
         addNote(events, 9, 42, at + 240, 120);
     }
-    return midiFile(events, std::uint32_t(quarters) * 480);
+    return events;
+}
+
+std::string bandPiece(int quarters)
+{
+    return midiFile(bandEvents(quarters), std::uint32_t(quarters) * 480);
 }
 
 // A game folder holding one piece, a mixer and the MCI service, with the piece open.
@@ -197,25 +202,9 @@ BENCHMARK(BM_MixerBufferWithMidi)->Unit(benchmark::kMicrosecond);
 // an expressive piece's rubato would give).
 std::string denseTempoPiece(int quarters)
 {
-    const std::string band = bandPiece(quarters);
-    std::multimap<std::uint32_t, std::string> events;
+    std::multimap<std::uint32_t, std::string> events = bandEvents(quarters);
     for (std::uint32_t tick = 0; tick < std::uint32_t(quarters) * 480; tick += 10)
         events.emplace(tick, "\xFF\x51\x03" + bigEndian(400000 + 997 * (tick / 10 % 7), 3));
-    // The band's events, read back from its file's track.
-    std::uint32_t tick = 0;
-    std::size_t at = 22;
-    while (at + 4 < band.size()) {
-        std::uint32_t delta = 0;
-        while (std::uint8_t(band[at]) & 0x80)
-            delta = delta << 7 | (std::uint8_t(band[at++]) & 0x7F);
-        delta = delta << 7 | std::uint8_t(band[at++]);
-        tick += delta;
-        const std::size_t size = (std::uint8_t(band[at]) & 0xF0) == 0xC0 ? 2 : 3;
-        if (std::uint8_t(band[at]) == 0xFF)
-            break;
-        events.emplace(tick, band.substr(at, size));
-        at += size;
-    }
     return midiFile(events, std::uint32_t(quarters) * 480);
 }
 

@@ -33,7 +33,7 @@ if [ $report_only = no ]; then
     done
 fi
 
-llvm-profdata merge -sparse "$profiles"/*.profraw -o "$build/coverage.profdata"
+llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$build/coverage.profdata"
 objects=("$build/tests/vnplayer_tests" -object "$build/vnplayer")
 for target in fuzz_scenario fuzz_records fuzz_mci fuzz_paths fuzz_midi; do
     objects+=(-object "$build/fuzz/$target")
@@ -41,9 +41,9 @@ done
 only_src=(-ignore-filename-regex '/(tests|fuzz|bench|build[^/]*|usr)/')
 # Functions inlined into several of the programs may carry different counts in each; llvm-cov
 # warns of them ("mismatched data") and counts what it can.
-llvm-cov show -format=html -output-dir "$build/coverage" -instr-profile "$build/coverage.profdata" \
+llvm-cov-14 show -format=html -output-dir "$build/coverage" -instr-profile "$build/coverage.profdata" \
     "${only_src[@]}" "${objects[@]}" >/dev/null
-llvm-cov export -summary-only -instr-profile "$build/coverage.profdata" "${only_src[@]}" \
+llvm-cov-14 export -summary-only -instr-profile "$build/coverage.profdata" "${only_src[@]}" \
     "${objects[@]}" >"$build/coverage.json"
 
 python3 - "$build/coverage.json" "$PWD/src/" <<'PY'

@@ -16,8 +16,9 @@ packages=(
     libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick sf3convert
     # the real-window check closes the window through a small Python script
     python3
-    # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
-    clang libclang-rt-14-dev
+    # the fuzz targets: clang with its libFuzzer, sanitizer and profile runtimes; the
+    # coverage report's llvm-profdata and llvm-cov
+    clang libclang-rt-14-dev llvm-14
     # the package and the checks of what it installs
     debhelper dpkg-dev lintian desktop-file-utils appstream man-db
 )

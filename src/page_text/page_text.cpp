@@ -117,16 +117,21 @@ void PageText::storyBegun(bool)
 void PageText::pageShown(const ShownPage& page)
 {
     const QString text = plainPage(page.text);
-    if (settings.handOutText() && !window.storyWatch.skipping())
-        handOut(text);
+    handOutNew(text);
     if (settings.logText())
         log(text);
 }
 
 void PageText::choiceShown(const QString& first, const QString& second)
 {
+    handOutNew(first + QLatin1Char('\n') + second);
+}
+
+// A new page or choice goes out while the hand-out is on, but not while pages are skipped.
+void PageText::handOutNew(const QString& text)
+{
     if (settings.handOutText() && !window.storyWatch.skipping())
-        handOut(first + QLatin1Char('\n') + second);
+        handOut(text);
 }
 
 void PageText::choiceTaken(int, const QString& answer)

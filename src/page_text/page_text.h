@@ -51,6 +51,7 @@ public:
 private:
     void buildMenu(QMenu* menu);
     void handOut(const QString& text);
+    void handOutNew(const QString& text);
     void log(const QString& paragraph);
     void logCannotBeWritten();
 

@@ -37,10 +37,10 @@ void WidgetSnapshot::take(QObject& root)
             state.text = label->caption();
         else if (auto* box = qobject_cast<TextBox*>(widget))
             state.text = box->text();
-        else if (auto* picture = qobject_cast<PictureBox*>(widget))
-            state = {widget, widget->geometry(), widget->isHidden(), widget->isEnabled(), {},
-                     picture->picture(), picture->image()};
-        else if (auto* button = qobject_cast<ImageButton*>(widget))
+        else if (auto* picture = qobject_cast<PictureBox*>(widget)) {
+            state.picture = picture->picture();
+            state.drawn = picture->image();
+        } else if (auto* button = qobject_cast<ImageButton*>(widget))
             state.picture = button->picture();
         widgets.push_back(std::move(state));
     }

@@ -130,15 +130,12 @@ std::optional<std::int64_t> walkTrack(std::string_view data, bool cutShort,
     std::int64_t tick = 0;
     std::int64_t wholeUpTo = 0; // the tick of the last whole event
     std::uint32_t running = 0;
-    const auto ended = [&]() -> std::optional<std::int64_t> {
-        if (in.ok)
-            return tick;
-        return cutShort ? std::optional(wholeUpTo) : std::nullopt;
-    };
+    // An event broken off: the end of a cut track, a fault in a whole one.
+    const auto brokenOff = [&]() { return cutShort ? std::optional(wholeUpTo) : std::nullopt; };
     while (in.ok && !in.atEnd()) {
         tick += in.varLength();
         if (!in.ok || in.atEnd())
-            return cutShort ? std::optional(wholeUpTo) : std::nullopt;
+            return brokenOff();
         std::uint32_t status = in.peek();
         if (status & 0x80)
             in.byte();
@@ -174,7 +171,7 @@ std::optional<std::int64_t> walkTrack(std::string_view data, bool cutShort,
         if (in.ok)
             wholeUpTo = tick;
     }
-    return ended();
+    return in.ok ? std::optional(tick) : brokenOff();
 }
 
 // The header's division: ticks per quarter note, or SMPTE frames and ticks per frame.
@@ -261,23 +258,22 @@ private:
     std::int64_t tempo = defaultTempo;
 };
 
+// A count of time units rounded to the nearest, held below the end of the integer range.
+std::int64_t roundedCount(double units)
+{
+    const double count = std::round(units);
+    constexpr double limit = double(std::numeric_limits<std::int64_t>::max() / 2);
+    return count >= limit ? std::int64_t(limit) : std::int64_t(count);
+}
+
 std::int64_t frameAt(double micros, int sampleRate)
 {
-    const double frame = std::round(micros * sampleRate / 1e6);
-    constexpr double limit = double(std::numeric_limits<std::int64_t>::max() / 2);
-    return frame >= limit ? std::int64_t(limit) : std::int64_t(frame);
+    return roundedCount(micros * sampleRate / 1e6);
 }
 
 double microsAtTick(const MidiTiming& timing, std::int64_t tick)
 {
     return TempoWalk(timing).microsAt(tick);
-}
-
-std::int64_t roundedMs(double micros)
-{
-    const double ms = std::round(micros / 1000);
-    constexpr double limit = double(std::numeric_limits<std::int64_t>::max() / 2);
-    return ms >= limit ? std::int64_t(limit) : std::int64_t(ms);
 }
 
 std::int64_t ticksFor(double micros, std::int64_t tempo, int ticksPerQuarter)
@@ -289,7 +285,7 @@ std::int64_t ticksFor(double micros, std::int64_t tempo, int ticksPerQuarter)
 
 std::int64_t MidiTiming::msAtTick(std::int64_t tick) const
 {
-    return roundedMs(microsAtTick(*this, tick));
+    return roundedCount(microsAtTick(*this, tick) / 1000);
 }
 
 std::int64_t MidiTiming::frameAtTick(std::int64_t tick, int sampleRate) const

@@ -90,8 +90,7 @@ void PictureBox::restore(const QImage& picture, const QImage& drawn)
     loaded = picture;
     if (autoSize && !loaded.isNull())
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
-    const int b = borderWidth();
-    surface->setGeometry(b, b, std::max(0, width() - 2 * b), std::max(0, height() - 2 * b));
+    placeClient();
     persistent = drawn;
     refresh();
 }
@@ -152,10 +151,15 @@ void PictureBox::resizeEvent(QResizeEvent*)
     fitImageToClient();
 }
 
-void PictureBox::fitImageToClient()
+void PictureBox::placeClient()
 {
     const int b = borderWidth();
     surface->setGeometry(b, b, std::max(0, width() - 2 * b), std::max(0, height() - 2 * b));
+}
+
+void PictureBox::fitImageToClient()
+{
+    placeClient();
     if (persistent.size() != surface->size())
         clear();
 }

@@ -61,6 +61,8 @@ protected:
 
 private:
     class Surface;
+    // The client inside the border; fitting also makes the image anew at a new size.
+    void placeClient();
     void fitImageToClient();
 
     Border border;
