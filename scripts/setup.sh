@@ -7,6 +7,9 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev libfluidsynth-dev libsdl2-dev
+    # reading aloud: Qt's text-to-speech and its speech-dispatcher plug-in (its CMake package
+    # needs Qt's QML integration, which the Debian package does not pull in)
+    qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     # the player's own texts in Japanese (lrelease, lupdate) and Qt's own Japanese texts
     qt6-l10n-tools qt6-translations-l10n
@@ -14,8 +17,9 @@ packages=(
     fonts-ipafont-gothic timgm6mb-soundfont
     # tests and benchmarks (sf3convert makes a soundfont with compressed samples)
     libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick sf3convert
-    # the real-window check closes the window through a small Python script
-    python3
+    # the real-window check closes the window through a small Python script; the
+    # accessibility check reads the window through the AT-SPI bus, as a screen reader does
+    python3 at-spi2-core python3-pyatspi dbus
     # the fuzz targets: clang with its libFuzzer, sanitizer and profile runtimes; the
     # coverage report's llvm-profdata and llvm-cov
     clang libclang-rt-14-dev llvm-14

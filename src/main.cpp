@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "access/accessibility.h"
+#include "access/speech.h"
 #include "desktop/command_line.h"
 #include "desktop/game_chooser.h"
 #include "desktop/record_place.h"
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
                               {desktop::userDataHome() / "vnplayer" / "read-pages" / (records.key() + ".txt")});
     page_text::PageText text(window, settings, view.menu(),
                              desktop::userStateHome() / "vnplayer" / records.key() / "text.log");
+    a11y::Accessibility accessibility(window, settings, view, {a11y::desktopSpeech()});
     view.show();
     QTimer::singleShot(1000, &view, [&view] { view.startControllers(); });
     return app.exec();

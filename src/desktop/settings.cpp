@@ -13,6 +13,9 @@ const QString skipUnreadKey = QStringLiteral("reading/skipUnread");
 const QString autoReadSpeedKey = QStringLiteral("reading/autoReadSpeed");
 const QString handOutTextKey = QStringLiteral("text/toClipboard");
 const QString logTextKey = QStringLiteral("text/log");
+const QString selfVoicingKey = QStringLiteral("speech/on");
+const QString speechRateKey = QStringLiteral("speech/rate");
+const QString speechVolumeKey = QStringLiteral("speech/volume");
 constexpr int defaultAutoReadSpeed = 10;
 } // namespace
 
@@ -53,12 +56,16 @@ void Settings::setLastGame(const QString& folder)
     store.setValue(lastGameKey, folder);
 }
 
-// A speed out of its range (an edited file) gives way to the usual one.
+int Settings::number(const QString& key, int byDefault, int lowest, int highest) const
+{
+    bool isNumber = false;
+    const int value = store.value(key, byDefault).toInt(&isNumber);
+    return isNumber && value >= lowest && value <= highest ? value : byDefault;
+}
+
 int Settings::autoReadSpeed() const
 {
-    bool number = false;
-    const int speed = store.value(autoReadSpeedKey, defaultAutoReadSpeed).toInt(&number);
-    return number && speed >= 1 && speed <= 100 ? speed : defaultAutoReadSpeed;
+    return number(autoReadSpeedKey, defaultAutoReadSpeed, 1, 100);
 }
 
 void Settings::setAutoReadSpeed(int charactersPerSecond)
@@ -78,5 +85,12 @@ bool Settings::handOutText() const { return flag(handOutTextKey, false); }
 void Settings::setHandOutText(bool on) { setFlag(handOutTextKey, on); }
 bool Settings::logText() const { return flag(logTextKey, false); }
 void Settings::setLogText(bool on) { setFlag(logTextKey, on); }
+
+bool Settings::selfVoicing() const { return flag(selfVoicingKey, false); }
+void Settings::setSelfVoicing(bool on) { setFlag(selfVoicingKey, on); }
+int Settings::speechRate() const { return number(speechRateKey, 0, -100, 100); }
+void Settings::setSpeechRate(int percent) { store.setValue(speechRateKey, percent); }
+int Settings::speechVolume() const { return number(speechVolumeKey, 80, 0, 100); }
+void Settings::setSpeechVolume(int percent) { store.setValue(speechVolumeKey, percent); }
 
 } // namespace desktop

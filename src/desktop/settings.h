@@ -43,8 +43,19 @@ public:
     bool logText() const;
     void setLogText(bool on);
 
+    // Reading aloud: on or off, and its rate (-100 slowest to 100 fastest; 0 unless set) and
+    // volume (0 to 100; 80 unless set), as percentages of the speech service's range.
+    bool selfVoicing() const;
+    void setSelfVoicing(bool on);
+    int speechRate() const;
+    void setSpeechRate(int percent);
+    int speechVolume() const;
+    void setSpeechVolume(int percent);
+
 private:
     bool flag(const QString& key, bool byDefault) const;
+    // A whole number in its range; one out of it (an edited file) gives way to the usual one.
+    int number(const QString& key, int byDefault, int lowest, int highest) const;
     void setFlag(const QString& key, bool on);
 
     mutable QSettings store;

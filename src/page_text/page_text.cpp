@@ -33,15 +33,6 @@ const QString answerMark = QStringLiteral("→ ");
 
 } // namespace
 
-QString plainPage(const QString& shown)
-{
-    QString text = shown;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
-}
-
 PageText::PageText(MainWindow& window, desktop::Settings& settings, QMenu* menu,
                    std::filesystem::path logFile)
     : window(window), settings(settings), logPath(std::move(logFile))

@@ -64,8 +64,4 @@ private:
     QAction* logItem = nullptr;
 };
 
-// A page as the label shows it (lines ended by CR LF) as plain text: its lines joined by
-// line feeds, without a line end after the last.
-QString plainPage(const QString& shown);
-
 } // namespace page_text

@@ -256,7 +256,8 @@ void ReadingAids::autoTick()
     }
     if (!readySince)
         readySince = now();
-    if (now() - *readySince < pageDelay || window.wavePlayer().playingOnce())
+    if (now() - *readySince < pageDelay || window.wavePlayer().playingOnce() ||
+        window.storyWatch.readingAloud())
         return;
     readySince.reset();
     pressReadOn();

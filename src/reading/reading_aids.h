@@ -34,8 +34,9 @@ namespace reading {
 //            the story began; nothing of the story advances while it is open
 //   skip     Ctrl held, or スキップ (S): reads on page after page until a choice, the end,
 //            a message box, or (unless 未読もスキップ) the first page never read before
-//   auto     オート (A): reads on once a page has been shown long enough for its length and
-//            its voice has ended; stops at a choice and the end, and at any click or key
+//   auto     オート (A): reads on once a page has been shown long enough for its length,
+//            its voice has ended and it has been read aloud; stops at a choice and the
+//            end, and at any click or key
 class ReadingAids : public QObject, public StoryWatcher {
     Q_OBJECT
 public:

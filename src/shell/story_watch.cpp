@@ -18,6 +18,7 @@ void StoryWatch::storyBegun(bool replay)
     running = true;
     newPage = true;
     linesRead = false;
+    pageOnScreen = false;
     tell([replay](StoryWatcher& w) { w.storyBegun(replay); });
 }
 
@@ -30,6 +31,15 @@ void StoryWatch::storyEnded()
     running = false;
     skippingPages = false;
     tell([](StoryWatcher& w) { w.storyEnded(); });
+}
+
+void StoryWatch::pageCleared()
+{
+    newPage = true;
+    if (!pageOnScreen)
+        return;
+    pageOnScreen = false;
+    tell([](StoryWatcher& w) { w.pageLeft(); });
 }
 
 void StoryWatch::lineRead(std::size_t offset, std::string_view line)
@@ -45,6 +55,7 @@ void StoryWatch::pageShown(const QString& text)
     if (!linesRead)
         return;
     linesRead = false;
+    pageOnScreen = true;
     const ShownPage page{text, firstLine};
     tell([&page](StoryWatcher& w) { w.pageShown(page); });
 }
@@ -57,6 +68,15 @@ void StoryWatch::choiceShown(const QString& first, const QString& second)
 void StoryWatch::choiceTaken(int index, const QString& answer)
 {
     tell([&](StoryWatcher& w) { w.choiceTaken(index, answer); });
+}
+
+QString plainPage(const QString& shown)
+{
+    QString text = shown;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
 }
 
 std::uint64_t lineHash(std::string_view bytes)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     // A new game, a load or a replay has begun.
     virtual void storyBegun(bool replay) { (void)replay; }
     virtual void pageShown(const ShownPage& page) { (void)page; }
+    // The reader has read on from the page shown last: it is being replaced.
+    virtual void pageLeft() {}
     virtual void choiceShown(const QString& first, const QString& second)
     {
         (void)first;
@@ -62,7 +65,7 @@ public:
     void storyEnded();
     // The message buffer was emptied: the next line read begins a new page. The label
     // keeps showing the page before until then.
-    void pageCleared() { newPage = true; }
+    void pageCleared();
     // A text line was added to the message; the first of a page keys it.
     void lineRead(std::size_t offset, std::string_view line);
     // Reading has stopped with the label showing `text`: a new page when lines were read
@@ -78,6 +81,11 @@ public:
 
     bool storyRunning() const { return running; }
 
+    // ---- shared by the aids ----
+    // Whether the page is being read aloud; auto-read waits for it.
+    void setReadingAloud(std::function<bool()> now) { aloud = std::move(now); }
+    bool readingAloud() const { return aloud && aloud(); }
+
 private:
     template <typename Tell>
     void tell(Tell&& each)
@@ -92,9 +100,15 @@ private:
     PageKey firstLine;
     bool newPage = true;
     bool linesRead = false;
+    bool pageOnScreen = false;
     bool running = false;
     bool skippingPages = false;
+    std::function<bool()> aloud;
 };
+
+// A page as the label shows it (lines ended by CR LF) as plain text: its lines joined by
+// line feeds, without a line end after the last.
+QString plainPage(const QString& shown);
 
 // The 64-bit FNV-1a hash of a line's bytes.
 std::uint64_t lineHash(std::string_view bytes);

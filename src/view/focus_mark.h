@@ -10,6 +10,7 @@ namespace view {
 // takes no mouse input, and exists on screen only once the keyboard has been used, so the
 // window the game draws is untouched until then.
 class FocusMark : public QWidget {
+    Q_OBJECT
 public:
     // Owned by `parent` (a widget of the window) and whichever widget it frames next.
     explicit FocusMark(QWidget* parent);

@@ -206,7 +206,13 @@ bool ReaderInput::chooseKey(int key)
 
 void ReaderInput::markAnswer(int answer)
 {
-    answerMark->mark(window.ui.lblSel[answer]);
+    mark(answerMark, window.ui.lblSel[answer]);
+}
+
+void ReaderInput::mark(FocusMark* mark, QWidget* target)
+{
+    mark->mark(target);
+    emit focusMoved(target);
 }
 
 // The buttons the focus can be on, in reading order: top to bottom, then left to right.
@@ -272,7 +278,7 @@ void ReaderInput::moveFocus(int step)
         next = buttons.size() - 1;
     }
     focusShown = true;
-    focusMark->mark(buttons[next]);
+    mark(focusMark, buttons[next]);
 }
 
 // A marked button hidden or disabled by a screen change: once the keyboard is in use the
@@ -291,7 +297,7 @@ void ReaderInput::targetGone(QObject* target)
             return;
         const std::vector<ImageButton*> buttons = focusableButtons();
         if (!buttons.empty())
-            focusMark->mark(buttons.front());
+            mark(focusMark, buttons.front());
     });
 }
 

@@ -56,6 +56,10 @@ public:
     int highlightedAnswer() const;
     QWidget* focusedButton() const;
 
+signals:
+    // The keyboard's mark has moved onto a button or an answer.
+    void focusMoved(QWidget* target);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -74,6 +78,7 @@ private:
     std::vector<platform::ui::ImageButton*> focusableButtons() const;
     void moveFocus(int step);
     void markAnswer(int answer);
+    void mark(FocusMark* mark, QWidget* target);
     void targetGone(QObject* target);
 
     MainWindow& window;

@@ -1,0 +1,257 @@
+#include "access/accessible_widgets.h"
+
+#include <QAccessibleWidget>
+#include <QMetaObject>
+#include <optional>
+#include <utility>
+
+#include "platform/files/record_file.h"
+#include "shell/main_window.h"
+
+namespace a11y {
+
+namespace {
+
+using platform::ui::ImageButton;
+
+const MainWindow* described = nullptr;
+QPointer<QWidget> focused;
+
+// The seven picture buttons of the title: what each shows there, the completion flag that
+// opens it (0 for none), and the load slot it stands for on the load screen (0: back).
+struct TitleButton {
+    ImageButton* WidgetSet::*button;
+    const char* title;
+    long openedBy;
+    int slot;
+};
+const TitleButton titleButtons[] = {
+    {&WidgetSet::NewGameImage, "はじめから", 0, 1}, {&WidgetSet::LoadGameImage, "つづきから", 0, 2},
+    {&WidgetSet::CGImage, "ＣＧモード", 1, 3},      {&WidgetSet::SceneImage, "シーン回想", 2, 4},
+    {&WidgetSet::MusicImage, "音楽鑑賞", 3, 5},     {&WidgetSet::AnimeImage, "ムービー鑑賞", 4, 6},
+    {&WidgetSet::EndImage, "おわり", 0, 0},
+};
+
+// The small picture buttons beside the message, each with one meaning on every screen it
+// shows on.
+const std::pair<ImageButton* WidgetSet::*, const char*> controls[] = {
+    {&WidgetSet::imgAhead, "次へ"},       {&WidgetSet::CGBack, "前のページ"},
+    {&WidgetSet::CGGo, "次のページ"},     {&WidgetSet::SystemBack, "戻る"},
+    {&WidgetSet::MusicBack, "前へ"},      {&WidgetSet::MusicGo, "次へ"},
+    {&WidgetSet::MusicPlay, "再生"},      {&WidgetSet::MusicStop, "停止"},
+};
+
+bool holdsSave(const MainWindow& window, int slot)
+{
+    try {
+        platform::RecordReader file(window.gameFolder(), MainWindow::slotFileName(slot));
+        file.readNumber(INT16_MIN, INT16_MAX);
+        return true;
+    } catch (const platform::GameError&) {
+        return false;
+    }
+}
+
+QString titleButtonName(const MainWindow& window, const TitleButton& button)
+{
+    if (window.state.loadScreenMode) {
+        if (button.slot == 0)
+            return QStringLiteral("もどる");
+        const QString slot = QStringLiteral("ロード") + QString::number(button.slot);
+        return slot + (holdsSave(window, button.slot) ? QStringLiteral("（セーブあり）")
+                                                      : QStringLiteral("（空き）"));
+    }
+    const QString name = QString::fromUtf8(button.title);
+    if (button.openedBy != 0 && window.state.endingFlags[button.openedBy] != 1)
+        return name + QStringLiteral("（ロック中）");
+    return name;
+}
+
+// The name of a picture button or an answer; nothing for any other widget.
+std::optional<QString> controlName(const MainWindow& window, const QWidget* widget)
+{
+    const WidgetSet& ui = window.ui;
+    for (const TitleButton& button : titleButtons) {
+        if (ui.*button.button == widget)
+            return titleButtonName(window, button);
+    }
+    for (const auto& [control, name] : controls) {
+        if (ui.*control == widget)
+            return QString::fromUtf8(name);
+    }
+    for (long i = 0; i <= 1; ++i) {
+        if (widget == ui.lblSel[i])
+            return ui.lblSel[i]->caption();
+        if (widget == ui.imgSel[i])
+            return QStringLiteral("選択肢") + QString::number(i + 1);
+    }
+    return std::nullopt;
+}
+
+bool isGameControl(const MainWindow& window, const QWidget* widget)
+{
+    return controlName(window, widget).has_value();
+}
+
+bool usable(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled();
+}
+
+// A press from the screen reader is a click: the very handler the mouse reaches runs, once
+// the reader's request has been answered (a handler may open a modal box).
+void press(QWidget* widget)
+{
+    QMetaObject::invokeMethod(
+        widget,
+        [target = QPointer<QWidget>(widget)] {
+            if (!target || !usable(target))
+                return;
+            if (auto* button = qobject_cast<ImageButton*>(target))
+                emit button->clicked();
+            else if (auto* label = qobject_cast<platform::ui::Label*>(target))
+                emit label->clicked();
+        },
+        Qt::QueuedConnection);
+}
+
+class GameControl : public QAccessibleWidget {
+public:
+    explicit GameControl(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && described)
+            return accessibleName(*described, widget());
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State now = QAccessibleWidget::state();
+        if (covered(widget()))
+            now.invisible = true;
+        now.focusable = true;
+        now.focused = focused == widget();
+        return now;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            press(widget());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// The message: its text as plain lines, and the focus of a screen reader whenever a page
+// is told to it.
+class Message : public QAccessibleWidget {
+public:
+    explicit Message(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return plainPage(static_cast<const platform::ui::Label*>(widget())->caption());
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State now = QAccessibleWidget::state();
+        now.focusable = true;
+        now.focused = focused == widget();
+        return now;
+    }
+};
+
+// The frame the keyboard's mark draws is no control of its own.
+class Decoration : public QAccessibleWidget {
+public:
+    explicit Decoration(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State now = QAccessibleWidget::state();
+        now.invisible = true;
+        return now;
+    }
+};
+
+QAccessibleInterface* makeInterface(const QString& className, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !described)
+        return nullptr;
+    if (className == QLatin1String("view::FocusMark"))
+        return new Decoration(widget);
+    const bool ours = className == QLatin1String("platform::ui::ImageButton") ||
+                      className == QLatin1String("platform::ui::Label");
+    if (!ours)
+        return nullptr;
+    if (widget == described->ui.Label1)
+        return new Message(widget);
+    if (isGameControl(*described, widget))
+        return new GameControl(widget);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleWidgets()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(makeInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+void describeWindow(const MainWindow* window)
+{
+    described = window;
+    if (!window)
+        return;
+    // An interface Qt made for a control before the window was described (an event during
+    // its construction) is dropped, so that the next question makes the control's own.
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget != window->ui.Label1 && !isGameControl(*window, widget))
+            continue;
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        if (made && !dynamic_cast<GameControl*>(made) && !dynamic_cast<Message*>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+void setKeyboardFocus(QWidget* widget)
+{
+    focused = widget;
+}
+
+QWidget* keyboardFocus()
+{
+    return focused;
+}
+
+QString accessibleName(const MainWindow& window, const QWidget* widget)
+{
+    return controlName(window, widget).value_or(QString());
+}
+
+bool covered(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent)
+        return false;
+    const QObjectList& siblings = parent->children();
+    // Children are kept in stacking order, back to front.
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i) {
+        const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+        if (above && !above->isHidden() && !above->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+            above->geometry().contains(widget->geometry()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace a11y
