@@ -20,6 +20,9 @@ packages=(
     # the real-window check closes the window through a small Python script; the
     # accessibility check reads the window through the AT-SPI bus, as a screen reader does
     python3 at-spi2-core python3-pyatspi dbus
+    # and hears reading aloud: speech-dispatcher with a Japanese voice, its sound written to a
+    # file through ALSA
+    speech-dispatcher speech-dispatcher-audio-plugins speech-dispatcher-espeak-ng
     # the fuzz targets: clang with its libFuzzer, sanitizer and profile runtimes; the
     # coverage report's llvm-profdata and llvm-cov
     clang libclang-rt-14-dev llvm-14

@@ -70,7 +70,7 @@ void Accessibility::buildMenu(QMenu* menu)
     voicingItem = menu->addAction(QStringLiteral("読み上げ"));
     voicingItem->setCheckable(true);
     voicingItem->setShortcut(QKeySequence(Qt::Key_V));
-    connect(voicingItem, &QAction::triggered, this, [this] { setSelfVoicing(!voicing); });
+    connect(voicingItem, &QAction::triggered, this, [this] { setSelfVoicing(!(voicing || asking)); });
 
     auto levels = [&](const char* caption, const auto& table, QAction** items, auto choose) {
         QMenu* sub = menu->addMenu(QString::fromUtf8(caption));
@@ -90,19 +90,35 @@ void Accessibility::buildMenu(QMenu* menu)
 
 void Accessibility::updateMenu()
 {
-    voicingItem->setChecked(voicing);
+    voicingItem->setChecked(voicing || asking);
     for (std::size_t i = 0; i < std::size(rates); ++i)
         rateItems[i]->setChecked(settings.speechRate() == rates[i].percent);
     for (std::size_t i = 0; i < std::size(volumes); ++i)
         volumeItems[i]->setChecked(settings.speechVolume() == volumes[i].percent);
 }
 
-// Turned on, the speech service is asked whether it can read Japanese; when it cannot, a box
-// says why and reading aloud stays off (and is remembered off).
+// Turned on, the speech service is asked whether it can read Japanese; reading aloud begins
+// with its answer. When it cannot, a box says why and reading aloud stays off (and is
+// remembered off).
 void Accessibility::setSelfVoicing(bool on)
 {
-    if (on && !voicing) {
-        const QString problem = speech->unusable();
+    if (!on) {
+        asking = false;
+        if (voicing) {
+            stopSpeaking();
+            qApp->removeEventFilter(this);
+        }
+        voicing = false;
+        settings.setSelfVoicing(false);
+        return updateMenu();
+    }
+    if (voicing || asking)
+        return updateMenu();
+    asking = true;
+    updateMenu();
+    speech->check([this](const QString& problem) {
+        if (!std::exchange(asking, false))
+            return; // turned off again before the answer
         if (!problem.isEmpty()) {
             settings.setSelfVoicing(false);
             updateMenu();
@@ -113,13 +129,10 @@ void Accessibility::setSelfVoicing(bool on)
         speech->setRate(settings.speechRate() / 100.0);
         speech->setVolume(settings.speechVolume() / 100.0);
         qApp->installEventFilter(this);
-    } else if (!on && voicing) {
-        stopSpeaking();
-        qApp->removeEventFilter(this);
-    }
-    voicing = on;
-    settings.setSelfVoicing(on);
-    updateMenu();
+        voicing = true;
+        settings.setSelfVoicing(true);
+        updateMenu();
+    });
 }
 
 void Accessibility::setSpeechRate(int percent)

@@ -93,6 +93,8 @@ private:
     const bool manualClock;
     std::function<void(QAccessibleEvent&)> tell;
     bool voicing = false;
+    // Turned on, waiting for the speech service's answer.
+    bool asking = false;
     QString waiting;
     QTimer voiceTimer;
     QAction* voicingItem = nullptr;

@@ -2,7 +2,9 @@
 
 #include <QAccessibleWidget>
 #include <QMetaObject>
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <utility>
 
 #include "platform/files/record_file.h"
@@ -169,12 +171,49 @@ public:
 // The frame the keyboard's mark draws is no control of its own.
 class Decoration : public QAccessibleWidget {
 public:
-    explicit Decoration(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    explicit Decoration(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
     QAccessible::State state() const override
     {
         QAccessible::State now = QAccessibleWidget::state();
         now.invisible = true;
         return now;
+    }
+};
+
+// The stage holds the title buttons in the order they are stacked, which is not the order
+// they are shown in (the movie gallery's lies above the frame, below the end button); a
+// screen reader takes them as they are shown, top to bottom.
+class Stage : public QAccessibleWidget {
+public:
+    explicit Stage(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(shown().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QWidget*> all = shown();
+        return index >= 0 && index < static_cast<int>(all.size())
+                   ? QAccessible::queryAccessibleInterface(all[static_cast<std::size_t>(index)])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<QWidget*> all = shown();
+        const auto at = std::find(all.begin(), all.end(), child ? child->object() : nullptr);
+        return at == all.end() ? -1 : static_cast<int>(at - all.begin());
+    }
+
+private:
+    std::vector<QWidget*> shown() const
+    {
+        std::vector<QWidget*> all;
+        for (QObject* child : widget()->children()) {
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+                all.push_back(w);
+        }
+        std::stable_sort(all.begin(), all.end(), [](const QWidget* a, const QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        return all;
     }
 };
 
@@ -185,6 +224,8 @@ QAccessibleInterface* makeInterface(const QString& className, QObject* object)
         return nullptr;
     if (className == QLatin1String("view::FocusMark"))
         return new Decoration(widget);
+    if (widget == described->ui.Picture1->client())
+        return new Stage(widget);
     const bool ours = className == QLatin1String("platform::ui::ImageButton") ||
                       className == QLatin1String("platform::ui::Label");
     if (!ours)
@@ -215,10 +256,12 @@ void describeWindow(const MainWindow* window)
     // An interface Qt made for a control before the window was described (an event during
     // its construction) is dropped, so that the next question makes the control's own.
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget != window->ui.Label1 && !isGameControl(*window, widget))
+        if (widget != window->ui.Label1 && widget != window->ui.Picture1->client() &&
+            !isGameControl(*window, widget))
             continue;
         QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
-        if (made && !dynamic_cast<GameControl*>(made) && !dynamic_cast<Message*>(made))
+        if (made && !dynamic_cast<GameControl*>(made) && !dynamic_cast<Message*>(made) &&
+            !dynamic_cast<Stage*>(made))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace a11y {
@@ -11,9 +12,10 @@ class Speech {
 public:
     virtual ~Speech() = default;
 
-    // Why reading aloud cannot be used (no speech service, no Japanese voice); empty when it
-    // can. Asked each time reading aloud is turned on; the service is reached only then.
-    virtual QString unusable() = 0;
+    // Asks whether reading aloud can be used, and answers on the GUI thread with why not (no
+    // speech service, no Japanese voice, no answer) or an empty text when it can. The
+    // service is reached only then.
+    virtual void check(std::function<void(const QString& problem)> answer) = 0;
     // Says `text`, cutting off whatever was being said.
     virtual void say(const QString& text) = 0;
     virtual void stop() = 0;
@@ -24,7 +26,8 @@ public:
     virtual void setVolume(double volume) = 0;
 };
 
-// Qt's text-to-speech (speech-dispatcher on the desktop), in Japanese.
+// Qt's text-to-speech (speech-dispatcher on the desktop), in Japanese, on a thread of its
+// own: the service can take seconds to start, or hang, and the game must not wait for it.
 std::unique_ptr<Speech> desktopSpeech();
 
 } // namespace a11y

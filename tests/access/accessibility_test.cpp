@@ -23,7 +23,7 @@ namespace {
 // What would have been said and cut off, in order.
 class RecordingSpeech : public a11y::Speech {
 public:
-    QString unusable() override { return problem; }
+    void check(std::function<void(const QString&)> answer) override { answer(problem); }
     void say(const QString& text) override
     {
         log.push_back(QStringLiteral("say: ") + text);
@@ -178,6 +178,16 @@ TEST(Accessibility, EachScreenAsAScreenReaderSeesIt)
     writeGameFile(g.folder.path(), "save2.dat", " 3 \r\n");
     for (const Row& row : rows)
         EXPECT_EQ(seen(row.widget), row.title) << row.title.name.toStdString();
+    // The title buttons in the order they are shown, whatever their stacking.
+    QAccessibleInterface* stage = QAccessible::queryAccessibleInterface(ui.Picture1->client());
+    QStringList order;
+    for (int i = 0; i < stage->childCount(); ++i) {
+        if (!stage->child(i)->state().invisible)
+            order << stage->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(stage->indexOfChild(stage->child(i)), i);
+    }
+    EXPECT_EQ(order, QStringList({"はじめから", "つづきから", "ＣＧモード", "シーン回想（ロック中）",
+                                  "音楽鑑賞（ロック中）", "ムービー鑑賞", "おわり"}));
     g.run("LoadGameImage_Click", &MainWindow::LoadGameImage_Click);
     for (const Row& row : rows)
         EXPECT_EQ(seen(row.widget), row.loadScreen) << row.loadScreen.name.toStdString();

@@ -17,17 +17,26 @@
 #               what the player sends to the sound device written to a file by SDL's disk
 #               driver: its notes sound where the tempo map puts them, and it loops on its
 #               last tick
+#   access      under a session bus of its own with the accessibility bus running: a screen
+#               reader's client (tests/e2e/screen_reader.py) reads the title buttons by
+#               name, presses はじめから through its accessible action and reads each page
+#               of the demo and its first choice as the player's focus events tell them;
+#               then reading aloud (V), where speech-dispatcher is installed, speaks the
+#               first pages into a sound file through ALSA, each read-on a new utterance
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
-# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen music").
+# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen music access").
 set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
-    declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080 [music]=1024x768)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music}; do
+    declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080 [music]=1024x768
+                       [access]=1024x768)
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music access}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
-        REAL_WINDOW_CHECK_INSIDE=$run xvfb-run -a -s "-screen 0 ${screen[$run]}x24" "$0" "$@"
+        session=()
+        [ "$run" = access ] && session=(dbus-run-session --)
+        REAL_WINDOW_CHECK_INSIDE=$run xvfb-run -a -s "-screen 0 ${screen[$run]}x24" "${session[@]}" "$0" "$@"
     done
     exit 0
 fi
@@ -337,6 +346,62 @@ music_run() {
     echo "real-window check: passed (the title music on its tempo map, looping on its last tick)"
 }
 
+# The demo as a screen reader meets it, then read aloud by the player itself.
+access_run() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+    local bus=$!
+    sleep 1
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_player
+    /usr/bin/python3 "$here/screen_reader.py" \
+        コハクノモリアカデミーへ 森の奥に 「おはよう 二人は並んで 放課後 \
+        -- このまま教室にのこる 図書室へ寄り道する ||
+        fail "a screen reader could not read the demo to its first choice"
+    close_player
+    echo "real-window check: passed (a screen reader read the title, five pages and the first choice)"
+    voice_run
+    kill "$bus" 2>/dev/null || true
+}
+
+# Reading aloud through speech-dispatcher, which the player starts; its sound goes to a file
+# through ALSA's file plug-in, so that the check hears what was said without a sound card.
+voice_run() {
+    if [ ! -x /usr/bin/speech-dispatcher ] || [ ! -e /usr/lib/x86_64-linux-gnu/speech-dispatcher/spd_alsa.so ]; then
+        echo "real-window check: reading aloud not checked (speech-dispatcher with its ALSA output is not installed)"
+        return
+    fi
+    local home=$work/home spoken=$work/spoken.raw
+    mkdir -p "$home/.config/speech-dispatcher"
+    { cat /etc/speech-dispatcher/speechd.conf; echo 'AudioOutputMethod "alsa"'; } \
+        >"$home/.config/speech-dispatcher/speechd.conf"
+    printf 'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n' "$spoken" \
+        >"$home/.asoundrc"
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache start_player
+    client_place 1
+    wait_for_title
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key v
+    # The speech service starts with the first question, which can take seconds.
+    for _ in $(seq 30); do
+        grep -q '^on=true' "$home/.config/vnplayer/vnplayer.conf" 2>/dev/null && break
+        sleep 0.5
+    done
+    grep -q '^on=true' "$home/.config/vnplayer/vnplayer.conf" ||
+        fail "reading aloud did not turn on: $(tail -n 3 "$work/stderr")"
+    xdotool key Tab Return
+    local sizes=()
+    for _ in 1 2 3; do
+        sleep 4
+        sizes+=("$(stat -c %s "$spoken" 2>/dev/null || echo 0)")
+        xdotool key Return
+    done
+    close_player
+    pkill -f "speech-dispatcher.*$home" 2>/dev/null || true
+    # Each page adds its own speech to the file.
+    [ "${sizes[0]}" -gt 10000 ] && [ "${sizes[1]}" -gt "${sizes[0]}" ] && [ "${sizes[2]}" -gt "${sizes[1]}" ] ||
+        fail "the pages were not read aloud (bytes of speech after each page: ${sizes[*]})"
+    echo "real-window check: passed (reading aloud: bytes of speech after each of three pages: ${sizes[*]})"
+}
+
 case $REAL_WINDOW_CHECK_INSIDE in
 window)
     window_run
@@ -345,4 +410,5 @@ window)
 zoom) zoom_run ;;
 fullscreen) fullscreen_run ;;
 music) music_run ;;
+access) access_run ;;
 esac
