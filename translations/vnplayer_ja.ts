@@ -124,10 +124,6 @@
         <translation>ファイル %1 を読めません</translation>
     </message>
     <message>
-        <source>The MIDI player could not be started</source>
-        <translation>MIDI プレイヤーを起動できません</translation>
-    </message>
-    <message>
         <source>The position %1 is outside the piece (0 to %2)</source>
         <translation>位置 %1 は曲の外です（0 から %2）</translation>
     </message>
@@ -280,6 +276,18 @@ an error was reported, 2 for a bad command line or game folder.
     <message>
         <source>The text log %1 cannot be written: %2</source>
         <translation>テキストログ %1 に書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>Reading aloud needs a Japanese voice, and the speech service has none.</source>
+        <translation>読み上げには日本語の音声が必要ですが、音声サービスにはありません。</translation>
+    </message>
+    <message>
+        <source>Reading aloud needs a speech service (speech-dispatcher), and none could be started.</source>
+        <translation>読み上げには音声サービス（speech-dispatcher）が必要ですが、起動できません。</translation>
+    </message>
+    <message>
+        <source>Reading aloud needs a speech service (speech-dispatcher), and it does not answer.</source>
+        <translation>読み上げには音声サービス（speech-dispatcher）が必要ですが、応答しません。</translation>
     </message>
 </context>
 </TS>

@@ -67,7 +67,7 @@ public:
     static QString noService()
     {
         return platform::qtext(QT_TRANSLATE_NOOP(
-            "vnplayer", "Reading aloud needs a speech service (speech-dispatcher), and none answered."));
+            "vnplayer", "Reading aloud needs a speech service (speech-dispatcher), and none could be started."));
     }
 
 signals:
