@@ -1,6 +1,7 @@
 // Skipping the whole demo story, from a new game to its end (answering each choice at once):
 // the pages a second the skip reaches, and what it costs. "_Ticks" calls the skip's tick
-// handler back to back, so it measures the work of a skipped page alone; "_RealTime" lets
+// handler back to back, so it measures the work of a skipped page alone, with (access:1) or
+// without the accessibility aids attached and reading aloud on; "_RealTime" lets
 // the skip's own timer drive the shown window through Qt's event loop, pages painted, as a
 // player holding Ctrl sees it, and reports the CPU time the process spent meanwhile.
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "access/accessibility.h"
+#include "access/speech.h"
 #include "bench_window.h"
 #include "desktop/settings.h"
 #include "reading/reading_aids.h"
@@ -36,17 +39,30 @@ double wallSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// A speech service that takes each text and is done with it at once.
+class SilentSpeech : public a11y::Speech {
+public:
+    void check(std::function<void(const QString&)> answer) override { answer({}); }
+    void say(const QString& text) override { benchmark::DoNotOptimize(text.size()); }
+    void stop() override {}
+    bool speaking() const override { return false; }
+    void setRate(double) override {}
+    void setVolume(double) override {}
+};
+
 // The demo on a fresh copy, on its title, with the reading aids around it (skipping unread
-// pages too, since every page of a fresh copy is unread).
+// pages too, since every page of a fresh copy is unread), and the accessibility aids if
+// asked.
 struct SkippedDemo {
     QTemporaryDir folder;
     std::unique_ptr<GameWindow> game;
     std::unique_ptr<desktop::Settings> settings;
     std::unique_ptr<view::PlayerView> view;
     std::unique_ptr<reading::ReadingAids> aids;
+    std::unique_ptr<a11y::Accessibility> access;
     std::vector<int> answers = {1, 0, 0};
 
-    explicit SkippedDemo(bool manualClock)
+    explicit SkippedDemo(bool manualClock, bool withAccess = false)
     {
         std::filesystem::copy(VNPLAYER_SOURCE_DIR "/demo", folder.path().toStdString(),
                               std::filesystem::copy_options::recursive);
@@ -57,6 +73,12 @@ struct SkippedDemo {
         aids = std::make_unique<reading::ReadingAids>(
             **game, *settings, *view,
             reading::ReadingAids::Options{folder.path().toStdString() + "/read-pages.txt", manualClock});
+        if (withAccess) {
+            access = std::make_unique<a11y::Accessibility>(
+                **game, *settings, *view,
+                a11y::Accessibility::Options{std::make_unique<SilentSpeech>(), manualClock});
+            access->setSelfVoicing(true);
+        }
         MainWindow& w = **game;
         w.runHandler("Form_Load", [&w] { w.Form_Load(); });
         for (int i = 0; i < 4; ++i)
@@ -64,6 +86,9 @@ struct SkippedDemo {
     }
     ~SkippedDemo()
     {
+        if (access)
+            access->setSelfVoicing(false);
+        access.reset();
         aids.reset();
         view.reset();
     }
@@ -94,7 +119,7 @@ void BM_SkipDemoStory_Ticks(benchmark::State& state)
     std::size_t pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SkippedDemo demo(true);
+        SkippedDemo demo(true, state.range(0) != 0);
         demo.newGame();
         state.ResumeTiming();
         for (int tick = 0; tick < 1000 && !demo.atTheEnd(); ++tick) {
@@ -110,7 +135,7 @@ void BM_SkipDemoStory_Ticks(benchmark::State& state)
     state.counters["pages"] = benchmark::Counter(double(pages) / double(state.iterations()));
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SkipDemoStory_Ticks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SkipDemoStory_Ticks)->Arg(0)->Arg(1)->ArgNames({"access"})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SkipDemoStory_RealTime(benchmark::State& state)
 {

@@ -90,7 +90,7 @@ bool Settings::selfVoicing() const { return flag(selfVoicingKey, false); }
 void Settings::setSelfVoicing(bool on) { setFlag(selfVoicingKey, on); }
 int Settings::speechRate() const { return number(speechRateKey, 0, -100, 100); }
 void Settings::setSpeechRate(int percent) { store.setValue(speechRateKey, percent); }
-int Settings::speechVolume() const { return number(speechVolumeKey, 80, 0, 100); }
+int Settings::speechVolume() const { return number(speechVolumeKey, 70, 0, 100); }
 void Settings::setSpeechVolume(int percent) { store.setValue(speechVolumeKey, percent); }
 
 } // namespace desktop

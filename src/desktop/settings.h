@@ -44,7 +44,7 @@ public:
     void setLogText(bool on);
 
     // Reading aloud: on or off, and its rate (-100 slowest to 100 fastest; 0 unless set) and
-    // volume (0 to 100; 80 unless set), as percentages of the speech service's range.
+    // volume (0 to 100; 70 unless set), as percentages of the speech service's range.
     bool selfVoicing() const;
     void setSelfVoicing(bool on);
     int speechRate() const;

@@ -72,7 +72,18 @@ struct AccessGame : TestWindow {
             run("Timer2_Timer", &MainWindow::Timer2_Timer);
         view.show();
     }
-    ~AccessGame() { window->hide(); }
+    // The settings the tests change go back to their defaults (the process's configuration is
+    // shared by every test), unless kept for a second game.
+    ~AccessGame()
+    {
+        window->hide();
+        if (keepSettings)
+            return;
+        access.setSelfVoicing(false);
+        settings.setSkipUnread(false);
+        settings.setSpeechRate(0);
+        settings.setSpeechVolume(70);
+    }
 
     void run(const char* name, void (MainWindow::*handler)())
     {
@@ -104,6 +115,7 @@ struct AccessGame : TestWindow {
     std::vector<std::pair<QAccessible::Event, QObject*>> events;
     a11y::Accessibility access;
     qint64 ms = 0;
+    bool keepSettings = false;
 };
 
 // What a screen reader is told of a widget.
@@ -387,6 +399,7 @@ TEST(SelfVoicing, RateVolumeAndTheToggleAreRemembered)
 {
     {
         AccessGame g;
+        g.keepSettings = true;
         g.access.setSpeechRate(50);
         g.access.setSpeechVolume(40);
         g.access.setSelfVoicing(true);
