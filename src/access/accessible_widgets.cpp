@@ -7,7 +7,6 @@
 #include <vector>
 #include <utility>
 
-#include "platform/files/record_file.h"
 #include "shell/main_window.h"
 
 namespace a11y {
@@ -43,24 +42,13 @@ const std::pair<ImageButton* WidgetSet::*, const char*> controls[] = {
     {&WidgetSet::MusicPlay, "再生"},      {&WidgetSet::MusicStop, "停止"},
 };
 
-bool holdsSave(const MainWindow& window, int slot)
-{
-    try {
-        platform::RecordReader file(window.gameFolder(), MainWindow::slotFileName(slot));
-        file.readNumber(INT16_MIN, INT16_MAX);
-        return true;
-    } catch (const platform::GameError&) {
-        return false;
-    }
-}
-
 QString titleButtonName(const MainWindow& window, const TitleButton& button)
 {
     if (window.state.loadScreenMode) {
         if (button.slot == 0)
             return QStringLiteral("もどる");
         const QString slot = QStringLiteral("ロード") + QString::number(button.slot);
-        return slot + (holdsSave(window, button.slot) ? QStringLiteral("（セーブあり）")
+        return slot + (window.readSlot(button.slot) ? QStringLiteral("（セーブあり）")
                                                       : QStringLiteral("（空き）"));
     }
     const QString name = QString::fromUtf8(button.title);

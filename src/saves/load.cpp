@@ -6,27 +6,21 @@
 // Loading a slot: the scenario reopened and read silently up to the save point the slot
 // holds, then read on from there, which ends on the choice that follows the save point.
 
-namespace {
-
-// The number a slot holds, or nothing when its file is missing, unreadable or holds no
-// number that fits the save point.
-std::optional<std::int16_t> readSlot(const platform::GameFolder& folder, const std::string& name)
+std::optional<std::int16_t> MainWindow::readSlot(int slot) const
 {
     try {
-        platform::RecordReader file(folder, name);
+        platform::RecordReader file(gameFolder(), slotFileName(slot));
         return static_cast<std::int16_t>(file.readNumber(INT16_MIN, INT16_MAX));
     } catch (const platform::GameError&) {
         return std::nullopt;
     }
 }
 
-} // namespace
-
 // The slot is checked before anything changes: a slot that cannot be loaded is refused
 // with the beep, and the game on screen goes on.
 void MainWindow::LoadSlot(int slot)
 {
-    const std::optional<std::int16_t> saved = readSlot(gameFolder(), slotFileName(slot));
+    const std::optional<std::int16_t> saved = readSlot(slot);
     if (!saved) {
         host().beep();
         return;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -160,6 +161,9 @@ public:
 
     // ---- Save and load ----
     static std::string slotFileName(int slot);
+    // The save point a slot holds, or nothing when its file is missing, unreadable or holds
+    // no number that fits a save point.
+    std::optional<std::int16_t> readSlot(int slot) const;
     void SaveSlot(int slot);
     void LoadSlot(int slot);
     void LoadPart();
