@@ -56,10 +56,8 @@ void WidgetSnapshot::restore() const
         QWidget* widget = state.widget;
         if (!widget)
             continue;
-        // The place first, so that a picture box fits what it gets back to its own size.
-        widget->setGeometry(state.geometry);
-        widget->setHidden(state.hidden);
-        widget->setEnabled(state.enabled);
+        // What a control shows first, then its place: a picture box that gets its place
+        // back finds the image it had there, and makes none anew.
         if (auto* label = qobject_cast<Label*>(widget)) {
             label->setCaption(state.text);
         } else if (auto* box = qobject_cast<TextBox*>(widget)) {
@@ -73,6 +71,9 @@ void WidgetSnapshot::restore() const
             if (button->picture().cacheKey() != state.picture.cacheKey())
                 button->setPicture(state.picture);
         }
+        widget->setGeometry(state.geometry);
+        widget->setHidden(state.hidden);
+        widget->setEnabled(state.enabled);
     }
     for (const ActionState& state : actions) {
         if (!state.action)

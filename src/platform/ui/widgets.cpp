@@ -87,11 +87,13 @@ void PictureBox::setPicture(const QImage& picture)
 
 void PictureBox::restore(const QImage& picture, const QImage& drawn)
 {
+    // The image first: a box that changes size finds an image of its new size and makes
+    // none anew.
+    persistent = drawn;
     loaded = picture;
     if (autoSize && !loaded.isNull())
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
     placeClient();
-    persistent = drawn;
     refresh();
 }
 
@@ -103,7 +105,11 @@ void PictureBox::clearPicture()
 
 void PictureBox::clear()
 {
-    persistent = QImage(surface->size(), QImage::Format_RGB32);
+    // An image of the right size that nothing else shares is drawn over where it lies:
+    // a new one would be fresh memory to map (a stage-sized image is over a megabyte).
+    if (persistent.size() != surface->size() || persistent.format() != QImage::Format_RGB32 ||
+        !persistent.isDetached())
+        persistent = QImage(surface->size(), QImage::Format_RGB32);
     persistent.fill(backColor);
     if (!loaded.isNull()) {
         QPainter painter(&persistent);
