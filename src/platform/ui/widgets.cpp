@@ -88,13 +88,34 @@ void PictureBox::setPicture(const QImage& picture)
 void PictureBox::restore(const QImage& picture, const QImage& drawn)
 {
     // The image first: a box that changes size finds an image of its new size and makes
-    // none anew.
+    // none anew. The one it had is kept for the next clear.
+    if (persistent.isDetached())
+        spare = std::move(persistent);
     persistent = drawn;
     loaded = picture;
     if (autoSize && !loaded.isNull())
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
     placeClient();
     refresh();
+}
+
+// An image of `size` that nothing else shares, to draw over: the one the box has, the one it
+// had before (a change of size, a restart), or a new one. A stage-sized image is over a
+// megabyte, and fresh memory of that size is mapped page by page as it is first drawn into.
+void PictureBox::ownImage(QSize size)
+{
+    auto fits = [size](const QImage& image) {
+        return image.size() == size && image.format() == QImage::Format_RGB32 && image.isDetached();
+    };
+    if (fits(persistent))
+        return;
+    if (fits(spare)) {
+        std::swap(persistent, spare);
+        return;
+    }
+    if (persistent.isDetached())
+        spare = std::move(persistent);
+    persistent = QImage(size, QImage::Format_RGB32);
 }
 
 void PictureBox::clearPicture()
@@ -105,11 +126,7 @@ void PictureBox::clearPicture()
 
 void PictureBox::clear()
 {
-    // An image of the right size that nothing else shares is drawn over where it lies:
-    // a new one would be fresh memory to map (a stage-sized image is over a megabyte).
-    if (persistent.size() != surface->size() || persistent.format() != QImage::Format_RGB32 ||
-        !persistent.isDetached())
-        persistent = QImage(surface->size(), QImage::Format_RGB32);
+    ownImage(surface->size());
     persistent.fill(backColor);
     if (!loaded.isNull()) {
         QPainter painter(&persistent);

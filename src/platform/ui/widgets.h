@@ -64,12 +64,16 @@ private:
     // The client inside the border; fitting also makes the image anew at a new size.
     void placeClient();
     void fitImageToClient();
+    void ownImage(QSize size);
 
     Border border;
     bool autoSize;
     QColor backColor;
     QImage loaded;
     QImage persistent;
+    // An image the box drew into before (of the size it had before a change of size, or the
+    // one a restart replaced), kept to draw into again.
+    QImage spare;
     QWidget* surface;
 };
 
