@@ -19,7 +19,7 @@ packages=(
     libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick sf3convert
     # the real-window check closes the window through a small Python script; the
     # accessibility check reads the window through the AT-SPI bus, as a screen reader does
-    python3 at-spi2-core python3-pyatspi dbus
+    python3 at-spi2-core python3-pyatspi dbus-daemon
     # and hears reading aloud: speech-dispatcher with a Japanese voice, its sound written to a
     # file through ALSA
     speech-dispatcher speech-dispatcher-audio-plugins speech-dispatcher-espeak-ng
