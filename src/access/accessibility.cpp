@@ -229,8 +229,12 @@ void Accessibility::pageShown(const ShownPage& page)
         sayWhenFree(plainPage(page.text));
 }
 
+// The focus leaves the message for the read-on button that was pressed: a screen reader
+// does not read again an object it already has the focus on, so the next page, on the same
+// label, must come to it as a move.
 void Accessibility::pageLeft()
 {
+    moveFocus(window.ui.imgAhead);
     if (voicing)
         stopSpeaking();
 }

@@ -272,6 +272,12 @@ TEST(Accessibility, PagesChoicesAndTheKeyboardMoveTheFocus)
     g.newGame();
     EXPECT_EQ(log.lastFocus(), ui.Label1);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(ui.Label1)->state().focused);
+    // Each page comes as a move onto the message, from the read-on button that left the last.
+    const std::size_t before = g.events.size();
+    g.readOn();
+    EXPECT_TRUE(std::find(g.events.begin() + long(before), g.events.end(),
+                          std::pair(QAccessible::Focus, static_cast<QObject*>(ui.imgAhead))) != g.events.end());
+    EXPECT_EQ(log.lastFocus(), ui.Label1);
     for (int i = 0; i < 10 && !g.choiceShown(); ++i)
         g.readOn();
     EXPECT_TRUE(log.told(QAccessible::ObjectShow, ui.lblSel[0]));
