@@ -286,6 +286,13 @@ TEST(Accessibility, PagesChoicesAndTheKeyboardMoveTheFocus)
     g.key(Qt::Key_Down);
     g.key(Qt::Key_Down);
     EXPECT_EQ(log.lastFocus(), ui.lblSel[1]);
+
+    // A load ends on the choice after its save point, told as a choice.
+    g.window->runHandler("save1_Click", [&] { g.window->save1_Click(); });
+    g.events.clear();
+    g.window->runHandler("load1_Click", [&] { g.window->load1_Click(); });
+    EXPECT_EQ(log.lastFocus(), ui.lblSel[0]);
+    EXPECT_EQ(seen(ui.lblSel[0]), (Seen{Button, "このまま教室にのこる", true}));
 }
 
 // Unused, it says nothing, and the window is the game's own.
