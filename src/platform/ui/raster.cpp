@@ -30,27 +30,39 @@ void stretchCopy(QImage& target, const QRect& to, const QImage& source, const QR
     const QRect visible = to.intersected(target.rect());
     if (visible.isEmpty())
         return;
-    const std::vector<int> columns = nearestMap(from.x(), from.width(), to.width());
-    const std::vector<int> rows = nearestMap(from.y(), from.height(), to.height());
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
+    // The source column of each visible target column, -1 where it lies outside the picture
+    // (black), so that a row is one lookup a pixel.
+    std::vector<int> columns = nearestMap(from.x(), from.width(), to.width());
+    columns.erase(columns.begin(), columns.begin() + (visible.left() - to.x()));
+    columns.resize(static_cast<std::size_t>(visible.width()));
     // An unscaled row whose source lies inside the picture is one block copy.
-    const int firstColumn = columns[static_cast<std::size_t>(visible.left() - to.x())];
+    const int firstColumn = columns.front();
     const bool rowsAreBlocks = from.width() == to.width() && firstColumn >= 0 &&
                                firstColumn + visible.width() <= sourceWidth;
+    for (int& column : columns) {
+        if (column < 0 || column >= sourceWidth)
+            column = -1;
+    }
+    const std::vector<int> rows = nearestMap(from.y(), from.height(), to.height());
+    const int* const columnOf = columns.data();
+    const int width = visible.width();
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
         const int sy = rows[static_cast<std::size_t>(y - to.y())];
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        const bool rowInside = sy >= 0 && sy < sourceHeight;
-        const auto* in = rowInside ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))
-                                   : nullptr;
-        if (in && rowsAreBlocks) {
-            std::copy_n(in + firstColumn, visible.width(), out + visible.left());
+        QRgb* const out = reinterpret_cast<QRgb*>(target.scanLine(y)) + visible.left();
+        if (sy < 0 || sy >= sourceHeight) {
+            std::fill_n(out, width, black);
             continue;
         }
-        for (int x = visible.left(); x <= visible.right(); ++x) {
-            const int sx = columns[static_cast<std::size_t>(x - to.x())];
-            out[x] = (in && sx >= 0 && sx < sourceWidth) ? in[sx] : black;
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        if (rowsAreBlocks) {
+            std::copy_n(in + firstColumn, width, out);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const int sx = columnOf[x];
+            out[x] = sx >= 0 ? in[sx] : black;
         }
     }
 }
