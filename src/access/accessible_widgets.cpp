@@ -13,6 +13,8 @@ namespace a11y {
 
 namespace {
 
+using platform::ui::usable;
+
 using platform::ui::ImageButton;
 
 const MainWindow* described = nullptr;
@@ -81,11 +83,6 @@ std::optional<QString> controlName(const MainWindow& window, const QWidget* widg
 bool isGameControl(const MainWindow& window, const QWidget* widget)
 {
     return controlName(window, widget).has_value();
-}
-
-bool usable(const QWidget* widget)
-{
-    return widget->isVisible() && widget->isEnabled();
 }
 
 // A press from the screen reader is a click: the very handler the mouse reaches runs, once

@@ -14,10 +14,7 @@ namespace page_text {
 
 namespace {
 
-bool usable(const QWidget* widget)
-{
-    return widget->isVisible() && widget->isEnabled();
-}
+using platform::ui::usable;
 
 QAction* checkableItem(QMenu* menu, const QString& caption, bool on)
 {

@@ -16,10 +16,7 @@ namespace reading {
 
 namespace {
 
-bool usable(const QWidget* widget)
-{
-    return widget->isVisible() && widget->isEnabled();
-}
+using platform::ui::usable;
 
 struct Speed {
     const char* caption;

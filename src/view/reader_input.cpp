@@ -14,12 +14,9 @@ namespace view {
 
 namespace {
 
-using platform::ui::ImageButton;
+using platform::ui::usable;
 
-bool usable(const QWidget* widget)
-{
-    return widget->isVisible() && widget->isEnabled();
-}
+using platform::ui::ImageButton;
 
 // The seam into the game: a button is pressed as the mouse presses it.
 void press(ImageButton* button)

@@ -20,6 +20,12 @@ namespace platform::ui {
 // not depend on the screen.
 QFont gameFont(double points);
 
+// Whether a player's click can reach the widget: it is shown and enabled.
+inline bool usable(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled();
+}
+
 // A picture box with a persistent image. `picture` is the loaded picture; `image` is what is
 // shown and what raster copies draw into. Loading a picture copies it into the image; clear()
 // puts the picture back over anything drawn. With autoSize the box takes the picture's size
