@@ -23,6 +23,8 @@ packages=(
     # and hears reading aloud: speech-dispatcher with a Japanese voice, its sound written to a
     # file through ALSA
     speech-dispatcher speech-dispatcher-audio-plugins speech-dispatcher-espeak-ng
+    # pkill, which ends the speech service the check started
+    procps
     # the fuzz targets: clang with its libFuzzer, sanitizer and profile runtimes; the
     # coverage report's llvm-profdata and llvm-cov
     clang libclang-rt-14-dev llvm-14
