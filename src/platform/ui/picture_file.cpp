@@ -4,6 +4,10 @@
 #include <QImageReader>
 #include <fstream>
 #include <iterator>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
@@ -11,9 +15,12 @@
 
 namespace platform::ui {
 
-QImage loadPicture(const GameFolder& folder, std::string_view gamePath)
+namespace {
+
+namespace fs = std::filesystem;
+
+QImage decodePicture(const fs::path& path, std::string_view gamePath)
 {
-    const std::filesystem::path path = folder.resolve(gamePath);
     // Read the bytes ourselves: a name stored as raw code page 932 bytes does not survive
     // the trip through a QString file name.
     std::ifstream in(path, std::ios::binary);
@@ -35,6 +42,99 @@ QImage loadPicture(const GameFolder& folder, std::string_view gamePath)
                  {displayGamePath(gamePath), displayPath(path), reader.errorString().toStdString()}));
     }
     return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// The pictures decoded last, newest first. A story shows its backgrounds again and again,
+// and every return to the title its pictures; decoding one of the stage's size takes
+// milliseconds. A file is known by its path, inode, size and change times, so one replaced
+// or rewritten on disk is read anew. The cache holds a few stage-sized pictures at most: memory counts
+// more than the decode of a picture not seen lately.
+class PictureCache {
+public:
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+
+        explicit Stamp(const struct stat& status)
+            : device(status.st_dev), inode(status.st_ino), size(status.st_size),
+              modified(status.st_mtim), changed(status.st_ctim)
+        {
+        }
+
+        bool operator==(const Stamp& other) const
+        {
+            const auto same = [](const timespec& a, const timespec& b) {
+                return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+            };
+            return device == other.device && inode == other.inode && size == other.size &&
+                   same(modified, other.modified) && same(changed, other.changed);
+        }
+    };
+
+    static constexpr qsizetype maxBytes = 4 * 1024 * 1024;
+
+    std::optional<QImage> find(const fs::path& path, const Stamp& stamp)
+    {
+        const std::lock_guard lock(mutex);
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            if (entry->path == path && entry->stamp == stamp) {
+                entries.splice(entries.begin(), entries, entry);
+                return entries.front().picture;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void add(const fs::path& path, const Stamp& stamp, const QImage& picture)
+    {
+        if (picture.sizeInBytes() > maxBytes)
+            return;
+        const std::lock_guard lock(mutex);
+        std::erase_if(entries, [&](const Entry& entry) { return entry.path == path; });
+        entries.push_front({path, stamp, picture});
+        qsizetype bytes = 0;
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            bytes += entry->picture.sizeInBytes();
+            if (bytes > maxBytes) {
+                entries.erase(entry, entries.end());
+                break;
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        fs::path path;
+        Stamp stamp;
+        QImage picture;
+    };
+    std::mutex mutex;
+    std::list<Entry> entries;
+};
+
+PictureCache& pictureCache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+} // namespace
+
+QImage loadPicture(const GameFolder& folder, std::string_view gamePath)
+{
+    const fs::path path = folder.resolve(gamePath);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return decodePicture(path, gamePath);
+    const PictureCache::Stamp stamp(status);
+    if (std::optional<QImage> known = pictureCache().find(path, stamp))
+        return *known;
+    QImage picture = decodePicture(path, gamePath);
+    pictureCache().add(path, stamp, picture);
+    return picture;
 }
 
 } // namespace platform::ui
