@@ -21,6 +21,19 @@ std::vector<int> nearestMap(int sourceStart, int sourceSize, int targetSize)
     return map;
 }
 
+// One target row from one source row, through the column map (-1 for black).
+void copyRow(QRgb* out, const QRgb* in, const int* columnOf, int width, bool block)
+{
+    if (block) {
+        std::copy_n(in + columnOf[0], width, out);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const int sx = columnOf[x];
+        out[x] = sx >= 0 ? in[sx] : black;
+    }
+}
+
 } // namespace
 
 void stretchCopy(QImage& target, const QRect& to, const QImage& source, const QRect& from)
@@ -38,9 +51,8 @@ void stretchCopy(QImage& target, const QRect& to, const QImage& source, const QR
     columns.erase(columns.begin(), columns.begin() + (visible.left() - to.x()));
     columns.resize(static_cast<std::size_t>(visible.width()));
     // An unscaled row whose source lies inside the picture is one block copy.
-    const int firstColumn = columns.front();
-    const bool rowsAreBlocks = from.width() == to.width() && firstColumn >= 0 &&
-                               firstColumn + visible.width() <= sourceWidth;
+    const bool rowsAreBlocks = from.width() == to.width() && columns.front() >= 0 &&
+                               columns.front() + visible.width() <= sourceWidth;
     for (int& column : columns) {
         if (column < 0 || column >= sourceWidth)
             column = -1;
@@ -48,22 +60,24 @@ void stretchCopy(QImage& target, const QRect& to, const QImage& source, const QR
     const std::vector<int> rows = nearestMap(from.y(), from.height(), to.height());
     const int* const columnOf = columns.data();
     const int width = visible.width();
+    // A row drawn from the same source row as the one above it (a stretch, or black below
+    // the picture) is a copy of that row: one block copy instead of a lookup a pixel.
+    const QRgb* above = nullptr;
+    int aboveSource = 0;
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
-        const int sy = rows[static_cast<std::size_t>(y - to.y())];
+        int sy = rows[static_cast<std::size_t>(y - to.y())];
+        if (sy < 0 || sy >= sourceHeight)
+            sy = -1;
         QRgb* const out = reinterpret_cast<QRgb*>(target.scanLine(y)) + visible.left();
-        if (sy < 0 || sy >= sourceHeight) {
+        if (above && sy == aboveSource)
+            std::copy_n(above, width, out);
+        else if (sy < 0)
             std::fill_n(out, width, black);
-            continue;
-        }
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-        if (rowsAreBlocks) {
-            std::copy_n(in + firstColumn, width, out);
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            const int sx = columnOf[x];
-            out[x] = sx >= 0 ? in[sx] : black;
-        }
+        else
+            copyRow(out, reinterpret_cast<const QRgb*>(source.constScanLine(sy)), columnOf, width,
+                    rowsAreBlocks);
+        above = out;
+        aboveSource = sy;
     }
 }
 
@@ -75,9 +89,14 @@ void plainCopy(QImage& target, const QPoint& at, const QImage& source)
 void fillBox(QImage& target, const QRect& box, QRgb color)
 {
     const QRect visible = box.intersected(target.rect());
+    const QRgb* above = nullptr;
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        std::fill(out + visible.left(), out + visible.right() + 1, color);
+        QRgb* const out = reinterpret_cast<QRgb*>(target.scanLine(y)) + visible.left();
+        if (above)
+            std::copy_n(above, visible.width(), out);
+        else
+            std::fill_n(out, visible.width(), color);
+        above = out;
     }
 }
 
