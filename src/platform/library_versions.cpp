@@ -4,9 +4,7 @@
 #include <SDL2/SDL_version.h>
 #include <fluidsynth.h>
 
-extern "C" {
-#include <libavutil/avutil.h>
-}
+#include "platform/media/movie_decoder.h"
 
 namespace platform {
 
@@ -19,7 +17,7 @@ std::vector<std::pair<std::string, std::string>> libraryVersions()
         {"FluidSynth", fluid_version_str()},
         {"SDL", std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
                     std::to_string(sdl.patch)},
-        {"FFmpeg", av_version_info()},
+        {"FFmpeg", movieModuleVersion()},
     };
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts in place, in a temporary prefix: every file of the list below,
-# and the desktop entry, the AppStream metadata and the manual page pass their own
+# the program finding its movie module there, and the desktop entry, the AppStream metadata and the manual page pass their own
 # validators without an error or a warning.
 #
 # Usage: install_check.sh BUILD_DIR
@@ -14,6 +14,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=io.github.vnplayer.player
 expected=(
     bin/vnplayer
+    lib/vnplayer/vnplayer-movie.so
     share/applications/$id.desktop
     share/icons/hicolor/128x128/apps/$id.png
     share/icons/hicolor/256x256/apps/$id.png
@@ -26,7 +27,9 @@ installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$installed" = "$wanted" ] || fail "installed files differ:
 $(diff <(echo "$wanted") <(echo "$installed") || true)"
-"$prefix/bin/vnplayer" --version | grep -q '^vnplayer 1.0.37$' || fail "the installed program does not run"
+version=$("$prefix/bin/vnplayer" --version) || fail "the installed program does not run"
+grep -q '^vnplayer 1.0.37$' <<<"$version" || fail "the installed program does not run"
+grep -q '^FFmpeg [0-9]' <<<"$version" || fail "the installed program does not find its movie module: $version"
 
 if command -v desktop-file-validate >/dev/null; then
     out=$(desktop-file-validate "$prefix/share/applications/$id.desktop" 2>&1) || fail "desktop entry: $out"

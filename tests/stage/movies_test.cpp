@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mci/midi_bytes.h"
+#include "platform/media/movie_decoder.h"
 #include "stage/stage_fixture.h"
 #include "support/front_end_game.h"
 
@@ -58,6 +59,31 @@ TEST(Movies, PlayedOnceShowsOnTheStageAndStopsAtTheEnd)
             return c.red() > 150 && c.green() < 100 && c.blue() < 100;
         },
         10000));
+    EXPECT_TRUE(g.waitForMode(platform::MultimediaControl::modeStopped));
+}
+
+// The movie decoder is a module loaded at the first movie, not at start-up: the window, the
+// title and a first page come up without it, and the movie then plays with its sound.
+TEST(Movies, TheMovieModuleIsLoadedAtTheFirstMovieAndThenPlaysWithSound)
+{
+    if (platform::movieModuleLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the movie module";
+    MovieGame g("before\r\n.\r\n.g avi\\op.mpg\r\nwatching\r\n.\r\n");
+    EXPECT_EQ(g.message(), "before\r\n");
+    EXPECT_FALSE(platform::movieModuleLoaded());
+    g.click();
+    EXPECT_TRUE(platform::movieModuleLoaded());
+    EXPECT_EQ(g.mode(), platform::MultimediaControl::modePlaying);
+    std::vector<float> buffer(2 * 1024);
+    float loudest = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            g->mixer().render(buffer.data(), 1024);
+            for (float sample : buffer)
+                loudest = std::max(loudest, std::abs(sample));
+            return loudest > 0.05f;
+        },
+        10000)) << "the movie's tone never reached the mixer";
     EXPECT_TRUE(g.waitForMode(platform::MultimediaControl::modeStopped));
 }
 

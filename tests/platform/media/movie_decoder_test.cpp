@@ -1,8 +1,10 @@
 #include "platform/media/movie_decoder.h"
 
+#include "platform/errors.h"
 #include "platform/media/movie_test_support.h"
 #include "platform/sound/mixer.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,3 +125,23 @@ TEST(MovieDecoderTest, SeekingIntoTheMovieStartsThere)
 }
 
 } // namespace
+
+// Without its module the decoder says which movie could not be played and why, and the
+// version report says there are no movies. The next decoder tries again.
+TEST(MovieDecoderTest, AMissingModuleIsReportedWithTheMovieAndTheModule)
+{
+    if (platform::movieModuleLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the movie module";
+    qputenv("VNPLAYER_MOVIE_MODULE", "/nonexistent/vnplayer-movie.so");
+    try {
+        MovieDecoder decoder(movietest::fixture("tone.mpg"));
+        ADD_FAILURE() << "a decoder without its module";
+    } catch (const platform::GameError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("tone.mpg"), std::string::npos) << message;
+        EXPECT_NE(message.find("/nonexistent/vnplayer-movie.so"), std::string::npos) << message;
+    }
+    EXPECT_EQ(platform::movieModuleVersion().rfind("(no movies: ", 0), 0u);
+    qunsetenv("VNPLAYER_MOVIE_MODULE");
+    EXPECT_TRUE(MovieDecoder(movietest::fixture("tone.mpg")).hasSound());
+}
