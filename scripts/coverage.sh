@@ -34,7 +34,7 @@ if [ $report_only = no ]; then
 fi
 
 llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$build/coverage.profdata"
-objects=("$build/tests/vnplayer_tests" -object "$build/vnplayer")
+objects=("$build/tests/vnplayer_tests" -object "$build/vnplayer" -object "$build/vnplayer-movie.so")
 for target in fuzz_scenario fuzz_records fuzz_mci fuzz_paths fuzz_midi; do
     objects+=(-object "$build/fuzz/$target")
 done

@@ -29,7 +29,9 @@ trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq vnpl
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 
 player=/usr/games/vnplayer
-"$player" --version | grep -q '^vnplayer ' || fail "$player does not report its version"
+version=$("$player" --version) || fail "$player does not run"
+grep -q '^vnplayer ' <<<"$version" || fail "$player does not report its version"
+grep -q '^FFmpeg [0-9]' <<<"$version" || fail "$player does not find its movie module: $version"
 id=io.github.vnplayer.player
 for file in /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml \
             /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/man/man6/vnplayer.6.gz; do
