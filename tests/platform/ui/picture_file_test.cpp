@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files/game_folder.h"
 #include "platform/ui/picture_file.h"
+#include "stage/stage_fixture.h"
 #include "support/game_files.h"
 
 // Pictures are decoded once while their file stays as it is, and read anew when it changes.
@@ -16,11 +16,7 @@ std::string pngOf(int width, int height, QRgb colour)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return pngBytes(picture);
 }
 
 TEST(PictureFile, AnUnchangedFileIsDecodedOnceAndAChangedOneAnew)
