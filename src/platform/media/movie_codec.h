@@ -40,6 +40,7 @@ public:
     virtual bool hasSound() const = 0;
     virtual QSize pictureSize() const = 0;
     virtual void setOutputSize(QSize size) = 0;
+    virtual QSize outputSize() const = 0;
     virtual double frameDuration() const = 0;
     virtual double duration() const = 0;
     virtual bool decodeNext(DecodedMedia& out) = 0;

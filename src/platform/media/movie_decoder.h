@@ -34,12 +34,8 @@ public:
     QSize pictureSize() const { return codec->pictureSize(); }
     // Pictures come out scaled to `size` (smoothly); an empty size gives them at the movie's
     // own size.
-    void setOutputSize(QSize size)
-    {
-        wantedSize = size;
-        codec->setOutputSize(size);
-    }
-    QSize outputSize() const { return wantedSize; }
+    void setOutputSize(QSize size) { codec->setOutputSize(size); }
+    QSize outputSize() const { return codec->outputSize(); }
     // How long one picture stays, from the stream's frame rate (1/25 s when unknown).
     double frameDuration() const { return codec->frameDuration(); }
     // The container's duration in seconds; 0 when it does not say.
@@ -58,7 +54,6 @@ public:
 
 private:
     std::unique_ptr<MovieCodec> codec;
-    QSize wantedSize;
 };
 
 // The version of FFmpeg the movie module was built with, loading the module if need be;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <list>
@@ -47,32 +48,27 @@ QImage decodePicture(const fs::path& path, std::string_view gamePath)
 // The pictures decoded last, newest first. A story shows its backgrounds again and again,
 // and every return to the title its pictures; decoding one of the stage's size takes
 // milliseconds. A file is known by its path, inode, size and change times, so one replaced
-// or rewritten on disk is read anew. The cache holds a few stage-sized pictures at most: memory counts
-// more than the decode of a picture not seen lately.
+// or rewritten on disk is read anew. The cache holds a few stage-sized pictures at most:
+// memory counts more than the decode of a picture not seen lately.
 class PictureCache {
 public:
     struct Stamp {
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-
-        explicit Stamp(const struct stat& status)
-            : device(status.st_dev), inode(status.st_ino), size(status.st_size),
-              modified(status.st_mtim), changed(status.st_ctim)
-        {
-        }
-
-        bool operator==(const Stamp& other) const
-        {
-            const auto same = [](const timespec& a, const timespec& b) {
-                return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-            };
-            return device == other.device && inode == other.inode && size == other.size &&
-                   same(modified, other.modified) && same(changed, other.changed);
-        }
+        std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
+        bool operator==(const Stamp&) const = default;
     };
+
+    static Stamp stampOf(const struct stat& status)
+    {
+        const auto ns = [](const timespec& t) {
+            return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        };
+        return {status.st_dev, status.st_ino, status.st_size, ns(status.st_mtim),
+                ns(status.st_ctim)};
+    }
 
     static constexpr qsizetype maxBytes = 4 * 1024 * 1024;
 
@@ -129,7 +125,7 @@ QImage loadPicture(const GameFolder& folder, std::string_view gamePath)
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return decodePicture(path, gamePath);
-    const PictureCache::Stamp stamp(status);
+    const PictureCache::Stamp stamp = PictureCache::stampOf(status);
     if (std::optional<QImage> known = pictureCache().find(path, stamp))
         return *known;
     QImage picture = decodePicture(path, gamePath);

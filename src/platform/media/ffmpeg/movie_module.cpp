@@ -92,6 +92,7 @@ public:
     bool hasSound() const override { return soundIndex >= 0; }
     QSize pictureSize() const override;
     void setOutputSize(QSize size) override { wantedSize = size; }
+    QSize outputSize() const override { return wantedSize; }
     double frameDuration() const override { return pictureDuration; }
     double duration() const override;
     bool decodeNext(DecodedMedia& out) override;
