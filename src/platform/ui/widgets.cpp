@@ -89,8 +89,7 @@ void PictureBox::restore(const QImage& picture, const QImage& drawn)
 {
     // The image first: a box that changes size finds an image of its new size and makes
     // none anew. The one it had is kept for the next clear.
-    if (persistent.isDetached())
-        spare = std::move(persistent);
+    keepAsSpare();
     persistent = drawn;
     loaded = picture;
     if (autoSize && !loaded.isNull())
@@ -113,9 +112,16 @@ void PictureBox::ownImage(QSize size)
         std::swap(persistent, spare);
         return;
     }
-    if (persistent.isDetached())
-        spare = std::move(persistent);
+    keepAsSpare();
     persistent = QImage(size, QImage::Format_RGB32);
+}
+
+// The image the box is about to give up becomes its spare, unless the spare is larger: a
+// small image costs little to make again, a stage-sized one a megabyte of fresh pages.
+void PictureBox::keepAsSpare()
+{
+    if (persistent.isDetached() && persistent.sizeInBytes() >= spare.sizeInBytes())
+        spare = std::move(persistent);
 }
 
 void PictureBox::clearPicture()

@@ -71,6 +71,7 @@ private:
     void placeClient();
     void fitImageToClient();
     void ownImage(QSize size);
+    void keepAsSpare();
 
     Border border;
     bool autoSize;
