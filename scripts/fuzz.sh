@@ -8,6 +8,11 @@
 #   scripts/fuzz.sh SECONDS    each target for SECONDS
 #   scripts/fuzz.sh --smoke    each target for 10 seconds (part of the test command)
 #   FUZZ_TARGETS="fuzz_midi fuzz_mci" scripts/fuzz.sh 300    only some targets
+#   FUZZ_WORKERS=1 scripts/fuzz.sh                            one process a target
+#
+# Each target runs in FUZZ_WORKERS processes at once (by default one a core, at most four)
+# on one shared corpus: each process reads what the others add to it, as libFuzzer reloads
+# the corpus folder every second. The runs printed are the sum over the processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +28,11 @@ case "${1:-}" in
 esac
 
 targets=(${FUZZ_TARGETS:-fuzz_scenario fuzz_records fuzz_mci fuzz_paths fuzz_midi})
+workers=${FUZZ_WORKERS:-$(($(nproc) < 4 ? $(nproc) : 4))}
+if [[ ! $workers =~ ^[1-9][0-9]*$ ]]; then
+    echo "FUZZ_WORKERS must be a positive number, not '$workers'" >&2
+    exit 2
+fi
 # The longest input each target is given: a scenario with its actions, a record file, a
 # run of commands, a folder with its paths, a MIDI file.
 declare -A max_len=([fuzz_scenario]=8192 [fuzz_records]=4096 [fuzz_mci]=2048
@@ -51,7 +61,7 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-run_target() { # target: prints its figures, returns libFuzzer's status
+run_target() { # target: prints its figures, returns non-zero when a process found a fault
     local target=$1 work="$scratch/$1"
     mkdir -p "$work/corpus" "$work/tmp" "$work/artifacts"
     cp fuzz/corpus/"$target"/* "$work/corpus/"
@@ -59,18 +69,35 @@ run_target() { # target: prints its figures, returns libFuzzer's status
         -rss_limit_mb=4096 -detect_leaks="${leaks_per_input[$target]}" -print_final_stats=1
         -artifact_prefix="$work/artifacts/")
     [[ -f fuzz/dict/$target.dict ]] && options+=(-dict="fuzz/dict/$target.dict")
-    local status=0
-    TMPDIR="$work/tmp" "$build/fuzz/$target" "${options[@]}" "$work/corpus" \
-        >"$work/log" 2>&1 || status=$?
-    local runs
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
-    printf '%-14s %10s runs in %ss, corpus %s inputs\n' "$target" "${runs:-?}" "$seconds" \
-        "$(find "$work/corpus" -type f | wc -l)"
+    local pids=() w
+    for ((w = 1; w <= workers; ++w)); do
+        mkdir -p "$work/tmp/$w"
+        TMPDIR="$work/tmp/$w" "$build/fuzz/$target" "${options[@]}" "$work/corpus" \
+            >"$work/log.$w" 2>&1 &
+        pids+=($!)
+    done
+    local status=0 runs=0 failed_logs=()
+    for ((w = 1; w <= workers; ++w)); do
+        local worker_status=0
+        wait "${pids[w - 1]}" || worker_status=$?
+        local worker_runs
+        worker_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.$w" | tail -n 1)
+        runs=$((runs + ${worker_runs:-0}))
+        if ((worker_status != 0)); then
+            status=$worker_status
+            failed_logs+=("$work/log.$w")
+        fi
+    done
+    printf '%-14s %10s runs in %ss (%s processes), corpus %s inputs\n' "$target" "$runs" \
+        "$seconds" "$workers" "$(find "$work/corpus" -type f | wc -l)"
     if ((status != 0)); then
-        cp "$work/log" "$findings/$target.log"
+        local log
+        for log in "${failed_logs[@]}"; do
+            cp "$log" "$findings/$target.${log##*.}.log"
+            grep -E 'ERROR|SUMMARY|broken property' "$log" | head -n 5 >&2 || true
+        done
         cp "$work"/artifacts/* "$findings/" 2>/dev/null || true
-        grep -E 'ERROR|SUMMARY|broken property' "$work/log" | head -n 5 >&2 || true
-        echo "$target: failed (status $status); log and input in $findings/" >&2
+        echo "$target: failed (status $status); logs and inputs in $findings/" >&2
     fi
     return "$status"
 }
