@@ -54,7 +54,8 @@ struct ColumnMap {
 // A pointer inside an aligned span of live memory is neither null, nor misaligned, nor
 // past the end of the address space, so the undefined-behaviour checks of those three are
 // left out of the loop too.
-template <typename T> void requireAddressable(const T* begin, int count, bool write)
+template <typename T>
+[[gnu::noinline]] void requireAddressable(const T* begin, int count, bool write)
 {
     if (count <= 0)
         return;
@@ -74,24 +75,29 @@ template <typename T> void requireAddressable(const T* begin, int count, bool wr
 #define RASTER_SPAN_CHECKED
 #endif
 
+// A scaled row: each target pixel from its column of the source row (-1: black).
+RASTER_SPAN_CHECKED void scaleRow(QRgb* out, const QRgb* in, const int* columnOf, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int sx = columnOf[x];
+        out[x] = sx >= 0 ? in[sx] : black;
+    }
+}
+
 // One target row from one source row.
-RASTER_SPAN_CHECKED void copyRow(QRgb* out, const QRgb* in, const ColumnMap& columns)
+void copyRow(QRgb* out, const QRgb* in, const ColumnMap& columns)
 {
     const int width = static_cast<int>(columns.of.size());
     if (columns.block) {
         std::copy_n(in + columns.of.front(), width, out);
         return;
     }
-    const int* const columnOf = columns.of.data();
 #ifdef RASTER_UNDER_ASAN
     requireAddressable(in + columns.lowest, columns.highest - columns.lowest + 1, false);
-    requireAddressable(columnOf, width, false);
+    requireAddressable(columns.of.data(), width, false);
     requireAddressable(out, width, true);
 #endif
-    for (int x = 0; x < width; ++x) {
-        const int sx = columnOf[x];
-        out[x] = sx >= 0 ? in[sx] : black;
-    }
+    scaleRow(out, in, columns.of.data(), width);
 }
 
 ColumnMap columnMap(const QRect& to, const QRect& visible, const QRect& from, int sourceWidth)
