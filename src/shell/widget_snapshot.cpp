@@ -32,15 +32,14 @@ void WidgetSnapshot::take(QObject& root)
     for (QWidget* widget : root.findChildren<QWidget*>()) {
         if (!gameControl(widget))
             continue;
-        WidgetState state{widget, widget->geometry(), widget->isHidden(), widget->isEnabled(), {}, {}, {}};
+        WidgetState state{widget, widget->geometry(), widget->isHidden(), widget->isEnabled(), {}, {}};
         if (auto* label = qobject_cast<Label*>(widget))
             state.text = label->caption();
         else if (auto* box = qobject_cast<TextBox*>(widget))
             state.text = box->text();
-        else if (auto* picture = qobject_cast<PictureBox*>(widget)) {
+        else if (auto* picture = qobject_cast<PictureBox*>(widget))
             state.picture = picture->picture();
-            state.drawn = picture->image();
-        } else if (auto* button = qobject_cast<ImageButton*>(widget))
+        else if (auto* button = qobject_cast<ImageButton*>(widget))
             state.picture = button->picture();
         widgets.push_back(std::move(state));
     }
@@ -56,17 +55,15 @@ void WidgetSnapshot::restore() const
         QWidget* widget = state.widget;
         if (!widget)
             continue;
-        // What a control shows first, then its place: a picture box that gets its place
-        // back finds the image it had there, and makes none anew.
+        // What a control shows first, then its place. A picture box draws its image again
+        // only when it is next needed, at its place then, into the image it has or had at
+        // that size.
         if (auto* label = qobject_cast<Label*>(widget)) {
             label->setCaption(state.text);
         } else if (auto* box = qobject_cast<TextBox*>(widget)) {
             box->setText(state.text);
         } else if (auto* picture = qobject_cast<PictureBox*>(widget)) {
-            // Only what changed is put back.
-            if (picture->picture().cacheKey() != state.picture.cacheKey() ||
-                picture->image().cacheKey() != state.drawn.cacheKey())
-                picture->restore(state.picture, state.drawn);
+            picture->restore(state.picture);
         } else if (auto* button = qobject_cast<ImageButton*>(widget)) {
             if (button->picture().cacheKey() != state.picture.cacheKey())
                 button->setPicture(state.picture);

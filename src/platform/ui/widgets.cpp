@@ -41,6 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        owner->redrawIfCleared();
         QPainter painter(this);
         painter.fillRect(rect(), owner->backColor);
         painter.drawImage(QPoint(0, 0), owner->persistent);
@@ -68,40 +69,33 @@ PictureBox::PictureBox(QWidget* parent, const QRect& outer, Border border, bool 
       backColor(palette().color(QPalette::Button)), surface(new Surface(this))
 {
     setGeometry(outer);
-    fitImageToClient();
+    placeClient();
 }
 
 void PictureBox::setPicture(const QImage& picture)
 {
     loaded = picture.convertToFormat(QImage::Format_RGB32);
-    const qint64 before = persistent.cacheKey();
     if (autoSize) {
         // Fit the client now: a hidden widget gets its resize event only when shown.
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
-        fitImageToClient();
+        placeClient();
     }
-    // A new size has made the image afresh, with the new picture on it, already.
-    if (persistent.cacheKey() == before)
-        clear();
+    clear();
 }
 
-void PictureBox::restore(const QImage& picture, const QImage& drawn)
+void PictureBox::restore(const QImage& picture)
 {
-    // The image first: a box that changes size finds an image of its new size and makes
-    // none anew. The one it had is kept for the next clear.
-    keepAsSpare();
-    persistent = drawn;
     loaded = picture;
     if (autoSize && !loaded.isNull())
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
     placeClient();
-    refresh();
+    clear();
 }
 
 // An image of `size` that nothing else shares, to draw over: the one the box has, the one it
 // had before (a change of size, a restart), or a new one. A stage-sized image is over a
 // megabyte, and fresh memory of that size is mapped page by page as it is first drawn into.
-void PictureBox::ownImage(QSize size)
+void PictureBox::ownImage(QSize size) const
 {
     auto fits = [size](const QImage& image) {
         return image.size() == size && image.format() == QImage::Format_RGB32 && image.isDetached();
@@ -118,7 +112,7 @@ void PictureBox::ownImage(QSize size)
 
 // The image the box is about to give up becomes its spare, unless the spare is larger: a
 // small image costs little to make again, a stage-sized one a megabyte of fresh pages.
-void PictureBox::keepAsSpare()
+void PictureBox::keepAsSpare() const
 {
     if (persistent.isDetached() && persistent.sizeInBytes() >= spare.sizeInBytes())
         spare = std::move(persistent);
@@ -130,15 +124,27 @@ void PictureBox::clearPicture()
     clear();
 }
 
+// Clearing only marks the image: it is drawn again (the back colour, then the picture at the
+// top-left corner) when something next draws on it, reads it or paints it. So a box that
+// stays hidden holds no image, as the transitions' two source boxes do until the story's
+// first transition, and a picture set twice before a paint is drawn once.
 void PictureBox::clear()
 {
+    cleared = true;
+    refresh();
+}
+
+void PictureBox::redrawIfCleared() const
+{
+    if (!cleared)
+        return;
     ownImage(surface->size());
     persistent.fill(backColor);
     if (!loaded.isNull()) {
         QPainter painter(&persistent);
         painter.drawImage(QPoint(0, 0), loaded);
     }
-    refresh();
+    cleared = false;
 }
 
 void PictureBox::refresh()

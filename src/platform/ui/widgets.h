@@ -40,13 +40,21 @@ public:
     void setPicture(const QImage& picture);
     void clearPicture();
     const QImage& picture() const { return loaded; }
-    // Puts back a picture and the image drawn over it, both as picture() and image() gave
-    // them, without drawing anything (the pixels are shared).
-    void restore(const QImage& picture, const QImage& drawn);
+    // Puts back a picture as picture() gave it (shared, not converted again) and clears the
+    // box.
+    void restore(const QImage& picture);
 
     // The persistent image: draw into it, then refresh() to show the result.
-    QImage& image() { return persistent; }
-    const QImage& image() const { return persistent; }
+    QImage& image()
+    {
+        redrawIfCleared();
+        return persistent;
+    }
+    const QImage& image() const
+    {
+        redrawIfCleared();
+        return persistent;
+    }
     void clear();
     void refresh();
 
@@ -70,17 +78,21 @@ private:
     // The client inside the border; fitting also makes the image anew at a new size.
     void placeClient();
     void fitImageToClient();
-    void ownImage(QSize size);
-    void keepAsSpare();
+    void ownImage(QSize size) const;
+    void keepAsSpare() const;
+    void redrawIfCleared() const;
 
     Border border;
     bool autoSize;
     QColor backColor;
     QImage loaded;
-    QImage persistent;
+    // The image is made and drawn when it is first needed after a clear, by readers too, so
+    // it and what makes it are mutable.
+    mutable QImage persistent;
     // An image the box drew into before (of the size it had before a change of size, or the
     // one a restart replaced), kept to draw into again.
-    QImage spare;
+    mutable QImage spare;
+    mutable bool cleared = true;
     QWidget* surface;
 };
 
