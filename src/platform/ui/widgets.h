@@ -75,7 +75,7 @@ protected:
 
 private:
     class Surface;
-    // The client inside the border; fitting also makes the image anew at a new size.
+    // The client inside the border; fitting also clears the image at a new size.
     void placeClient();
     void fitImageToClient();
     void ownImage(QSize size) const;
@@ -89,8 +89,8 @@ private:
     // The image is made and drawn when it is first needed after a clear, by readers too, so
     // it and what makes it are mutable.
     mutable QImage persistent;
-    // An image the box drew into before (of the size it had before a change of size, or the
-    // one a restart replaced), kept to draw into again.
+    // An image the box drew into before, at the size it had before a change of size, kept to
+    // draw into again.
     mutable QImage spare;
     mutable bool cleared = true;
     QWidget* surface;
