@@ -77,10 +77,10 @@ void MainWindow::DrawCGPage(bool clearFirst)
         ui.CGPic[i]->setPicture(platform::ui::loadPicture(gameFolder(), file));
     }
     if (clearFirst)
-        ui.Picture1->clear();
+        ui.Picture1->discardDrawing();
     for (int i = 0; i < pageSize; ++i) {
         const QPoint cell(cellWidth * (i % 4), cellHeight * (i / 4));
-        platform::ui::plainCopy(ui.Picture1->image(), cell, ui.CGPic[i]->picture());
+        platform::ui::plainCopy(ui.Picture1->canvas(), cell, ui.CGPic[i]->picture());
     }
     ui.Picture1->refresh();
 }

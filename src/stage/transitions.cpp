@@ -55,7 +55,7 @@ void startTransition(MainWindow& w, std::uint8_t kind, const std::string& argume
 void finishTransition(EngineState& state, WidgetSet& ui)
 {
     state.transitionKind = 0;
-    plainCopy(ui.Picture1->image(), QPoint(0, 0), ui.Master[0]->image());
+    plainCopy(ui.Picture1->canvas(), QPoint(0, 0), ui.Master[0]->canvas());
     ui.imgAhead->setEnabled(true);
     ui.imgAhead->show();
 }
@@ -64,12 +64,12 @@ void finishTransition(EngineState& state, WidgetSet& ui)
 // the right, 32 pixels a step, 21 frames.
 void squeezeFrame(EngineState& state, WidgetSet& ui)
 {
-    QImage& stage = ui.Picture1->image();
+    QImage& stage = ui.Picture1->canvas();
     const int s = state.transitionStep;
-    stretchCopy(stage, QRect(0, 0, stageWidth - 32 * s, stageHeight), ui.Master[1]->image(),
+    stretchCopy(stage, QRect(0, 0, stageWidth - 32 * s, stageHeight), ui.Master[1]->canvas(),
                 wholePicture);
     stretchCopy(stage, QRect(stageWidth - 32 * s, 0, 32 * s, stageHeight),
-                ui.Master[0]->image(), wholePicture);
+                ui.Master[0]->canvas(), wholePicture);
     state.transitionStep = static_cast<std::uint8_t>(s + 1);
     ui.Picture1->refresh();
     if (32 * state.transitionStep > stageWidth)
@@ -80,12 +80,12 @@ void squeezeFrame(EngineState& state, WidgetSet& ui)
 // toward the lower right, 34 frames.
 void shrinkFrame(EngineState& state, WidgetSet& ui)
 {
-    QImage& stage = ui.Picture1->image();
+    QImage& stage = ui.Picture1->canvas();
     const int s = state.transitionStep;
-    plainCopy(stage, QPoint(0, 0), ui.Master[0]->image());
+    plainCopy(stage, QPoint(0, 0), ui.Master[0]->canvas());
     const int p = 100 - 3 * s;
     stretchCopy(stage, QRect(3 * s, 3 * s, p * stageWidth / 100, p * stageHeight / 100),
-                ui.Master[1]->image(), wholePicture);
+                ui.Master[1]->canvas(), wholePicture);
     state.transitionStep = static_cast<std::uint8_t>(s + 1);
     ui.Picture1->refresh();
     if (3 * state.transitionStep > 100)
@@ -97,7 +97,7 @@ void shrinkFrame(EngineState& state, WidgetSet& ui)
 // frames. The last strip reaches 8 columns past the picture's edge, which show black.
 void turningCardFrame(EngineState& state, WidgetSet& ui)
 {
-    QImage& stage = ui.Picture1->image();
+    QImage& stage = ui.Picture1->canvas();
     fillBox(stage, QRect(0, 0, stageWidth, stageHeight), 0xFF000000u);
     const int s = state.transitionStep + 1;
     state.transitionStep = static_cast<std::uint8_t>(s);
@@ -105,18 +105,18 @@ void turningCardFrame(EngineState& state, WidgetSet& ui)
         for (int i = 0; i < stripCount; ++i) {
             const int d = s * i / 4;
             stretchCopy(stage, QRect((24 - s) * i + 13 * s, d, 24 - s, stageHeight - 2 * d),
-                        ui.Master[1]->image(), strip(i));
+                        ui.Master[1]->canvas(), strip(i));
         }
     } else if (s == 24) {
-        stretchCopy(stage, QRect(319, 0, 1, stageHeight), ui.Master[0]->image(), wholePicture);
-        stretchCopy(stage, QRect(320, 0, 1, stageHeight), ui.Master[1]->image(), wholePicture);
+        stretchCopy(stage, QRect(319, 0, 1, stageHeight), ui.Master[0]->canvas(), wholePicture);
+        stretchCopy(stage, QRect(320, 0, 1, stageHeight), ui.Master[1]->canvas(), wholePicture);
     } else if (s >= 25 && s <= 47) {
         for (int i = 0; i < stripCount; ++i) {
             const int k = 25 - i;
             const int d = (48 - s) * k / 4;
             stretchCopy(stage,
                         QRect((s - 24) * i + 13 * (48 - s), d, s - 24, stageHeight - 2 * d),
-                        ui.Master[0]->image(), strip(i));
+                        ui.Master[0]->canvas(), strip(i));
         }
     }
     if (s == 48)

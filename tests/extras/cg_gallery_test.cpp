@@ -48,7 +48,7 @@ struct Gallery : FrontEndWindow {
     void clickStage() { run("Picture1_Click", &MainWindow::Picture1_Click); }
     QColor cell(int i) const
     {
-        return window->ui.Picture1->image().pixelColor(160 * (i % 4) + 80, 120 * (i / 4) + 60);
+        return window->ui.Picture1->canvas().pixelColor(160 * (i % 4) + 80, 120 * (i / 4) + 60);
     }
     QString caption() const { return window->ui.Label2->caption(); }
 };

@@ -232,8 +232,9 @@ TEST(Skip, TransitionsEndAtOnceSoundsStayQuietMusicPlays)
     g.aids.skipTick(); // its last frame, at once
     EXPECT_EQ(g.window->state.transitionKind, 0);
     EXPECT_TRUE(g.showing(firstPages[3]));
-    EXPECT_EQ(g.window->ui.Picture1->image(), g.window->ui.Master[0]->image().copy(0, 0, 640, 480)
-                                                  .convertToFormat(g.window->ui.Picture1->image().format()));
+    const QImage& stage = g.window->ui.Picture1->canvas();
+    EXPECT_EQ(stage, g.window->ui.Master[0]->canvas().copy(0, 0, 640, 480).convertToFormat(
+                         stage.format()));
     // Read by hand, the voice plays.
     g.aids.setSkipping(false);
     QTemporaryDir other;

@@ -478,7 +478,7 @@ void damagedPictureShown(const QImage& shown, const std::string& intactName)
 void pictureShownAnyway(Game& g)
 {
     EXPECT_EQ(g.message(), "shown\r\n");
-    damagedPictureShown(g->ui.Picture1->image(), "data/004.jpg");
+    damagedPictureShown(g->ui.Picture1->canvas(), "data/004.jpg");
 }
 
 bool movieStops(Game& g)
@@ -611,7 +611,7 @@ std::vector<Row> startUpRows()
          D::StartUp, E::GoesOn, "",
          [](Game& g) {
              titleMenuShown(g);
-             damagedPictureShown(g->ui.Picture1->image(), "data/題名.jpg");
+             damagedPictureShown(g->ui.Picture1->canvas(), "data/題名.jpg");
          }},
     };
 }
@@ -694,7 +694,7 @@ std::vector<Row> storyRows()
          D::Story, E::GoesOn, "",
          [](Game& g) {
              EXPECT_EQ(g.message(), "shown\r\n");
-             EXPECT_EQ(g->ui.Picture1->image(), demoPicture("data/002.jpg"));
+             EXPECT_EQ(g->ui.Picture1->canvas(), demoPicture("data/002.jpg"));
          }},
         {"ScenarioMixedLineEnds", putFile("datafile", "one\rtwo\nstill two\r\n.\r"),
          D::Story, E::GoesOn, "",
@@ -865,7 +865,7 @@ std::vector<Row> galleryRows()
          [](Game& g) {
              EXPECT_TRUE(g->state.cgGalleryMode);
              EXPECT_TRUE(g->state.cgViewing);
-             EXPECT_EQ(g->ui.Picture1->image(), demoPicture("data/001.jpg"));
+             EXPECT_EQ(g->ui.Picture1->canvas(), demoPicture("data/001.jpg"));
          }},
         {"ThumbnailMissing", dropFile("data/smallsize/001.jpg"), D::CgGallery, E::FatalReport,
          "smallsize\\001.jpg"},
@@ -892,7 +892,7 @@ std::vector<Row> galleryRows()
          E::GoesOn, "",
          [](Game& g) {
              EXPECT_TRUE(g->state.cgViewing);
-             EXPECT_EQ(g->ui.Picture1->image(), demoPicture("data/nothing.jpg"));
+             EXPECT_EQ(g->ui.Picture1->canvas(), demoPicture("data/nothing.jpg"));
          }},
         {"CgRecordsMissingAtGallery", dropFile("cgmode.dat"), D::CgGallery, E::FatalReport,
          "cgmode.dat", {}, {}, Moment::AtTitle},

@@ -151,9 +151,9 @@ TEST(MainWindow, StagePersistsDrawingUntilCleared)
     QImage picture(640, 480, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     stage->setPicture(picture);
-    stage->image().setPixelColor(5, 5, Qt::white);
+    stage->canvas().setPixelColor(5, 5, Qt::white);
     EXPECT_EQ(stage->client()->grab().toImage().pixelColor(5, 5), QColor(Qt::white));
-    stage->clear();
+    stage->discardDrawing();
     EXPECT_EQ(stage->client()->grab().toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 

@@ -27,7 +27,7 @@ struct TransitionWindow : ScenarioWindow {
         for (int i = 0; i < count; ++i)
             window->runHandler("Timer1_Timer", [this] { window->Timer1_Timer(); });
     }
-    SourcePixel at(int x, int y) { return decodePixel(window->ui.Picture1->image().pixel(x, y)); }
+    SourcePixel at(int x, int y) { return decodePixel(window->ui.Picture1->canvas().pixel(x, y)); }
 };
 
 TEST(Transitions, EntryRecordsBothPicturesAndBlocksTheReadOnButton)
@@ -39,8 +39,10 @@ TEST(Transitions, EntryRecordsBothPicturesAndBlocksTheReadOnButton)
     EXPECT_EQ(w->state.transitionKind, 1);
     EXPECT_EQ(w->state.transitionStep, 0);
     EXPECT_FALSE(w->ui.imgAhead->isEnabled());
-    EXPECT_EQ(decodePixel(w->ui.Master[0]->image().pixel(10, 10)), (SourcePixel{10, 10, incoming}));
-    EXPECT_EQ(decodePixel(w->ui.Master[1]->image().pixel(10, 10)), (SourcePixel{10, 10, outgoing}));
+    EXPECT_EQ(decodePixel(w->ui.Master[0]->canvas().pixel(10, 10)),
+              (SourcePixel{10, 10, incoming}));
+    EXPECT_EQ(decodePixel(w->ui.Master[1]->canvas().pixel(10, 10)),
+              (SourcePixel{10, 10, outgoing}));
 
     // A click on the disabled read-on button does nothing.
     w->show();
@@ -61,13 +63,13 @@ TEST(Transitions, EachKindEndsAfterItsFramesWithTheIncomingPicture)
         EXPECT_EQ(w->state.transitionKind, 0);
         EXPECT_TRUE(w->ui.imgAhead->isEnabled());
         EXPECT_FALSE(w->ui.imgAhead->isHidden());
-        EXPECT_EQ(w->ui.Picture1->image(), w->ui.Master[0]->image());
+        EXPECT_EQ(w->ui.Picture1->canvas(), w->ui.Master[0]->canvas());
         EXPECT_TRUE(w->ui.Timer1->enabled());
         // Further ticks draw nothing, and the first of them lets the timer rest; the
         // read-on button goes on with the script.
         w.ticks(5);
         EXPECT_FALSE(w->ui.Timer1->enabled());
-        EXPECT_EQ(w->ui.Picture1->image(), w->ui.Master[0]->image());
+        EXPECT_EQ(w->ui.Picture1->canvas(), w->ui.Master[0]->canvas());
         w.click();
         EXPECT_EQ(w.message(), "after\r\n");
     }
@@ -173,7 +175,7 @@ TEST(Transitions, TurningCardFrames)
 
     w.ticks(1); // s = 48: the end
     EXPECT_EQ(w->state.transitionKind, 0);
-    EXPECT_EQ(w->ui.Picture1->image(), w->ui.Master[0]->image());
+    EXPECT_EQ(w->ui.Picture1->canvas(), w->ui.Master[0]->canvas());
 }
 
 TEST(Transitions, ANewTransitionRestartsAndAPictureCommandIsDrawnOver)

@@ -74,5 +74,5 @@ struct FrontEndWindow : ScenarioWindow {
     {
         return picture.pixelColor(picture.width() / 2, picture.height() / 2);
     }
-    QColor stageColour() const { return shown(window->ui.Picture1->image()); }
+    QColor stageColour() const { return shown(window->ui.Picture1->canvas()); }
 };

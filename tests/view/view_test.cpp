@@ -108,7 +108,7 @@ TEST(View, AtTwoAndThreeTimesTheStageIsTheOneTimesStageInBlocks)
         ASSERT_EQ(v.display().scale(), zoom);
         game.newGame();
         QCoreApplication::processEvents();
-        EXPECT_EQ(v.stageShown(), nearestScaled(game->ui.Picture1->image(), zoom)) << "picture";
+        EXPECT_EQ(v.stageShown(), nearestScaled(game->ui.Picture1->canvas(), zoom)) << "picture";
         // The text is drawn anew at the zoomed size, not enlarged from 1×.
         platform::ui::Label* label = game->ui.Label1;
         QImage once(label->size(), QImage::Format_RGB32);
@@ -119,7 +119,7 @@ TEST(View, AtTwoAndThreeTimesTheStageIsTheOneTimesStageInBlocks)
         game.click();
         game.ticks(20);
         QCoreApplication::processEvents();
-        EXPECT_EQ(v.stageShown(), nearestScaled(game->ui.Picture1->image(), zoom))
+        EXPECT_EQ(v.stageShown(), nearestScaled(game->ui.Picture1->canvas(), zoom))
             << "transition frame";
         // The window holds the client at that size under the menu bar, which keeps its own.
         EXPECT_EQ(v.shown()->size(), QSize(662, 601) * zoom);
@@ -141,7 +141,7 @@ TEST(View, AtOneTimesTheWindowIsTheGamesOwn)
     game.newGame();
     EXPECT_EQ(game->centralWidget()->grab().toImage().copy(QRect(stageAt, QSize(640, 480)))
                   .convertToFormat(QImage::Format_RGB32),
-              game->ui.Picture1->image());
+              game->ui.Picture1->canvas());
 }
 
 // Clicks at zoomed positions reach the widget, and the stage position, they reach at 1×.
@@ -482,7 +482,7 @@ TEST(HiDpi, TwiceTheSizeWithSharpTextAndPicturesInBlocks)
     const QImage shown = game->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(662, 601) * 2);
     EXPECT_EQ(shown.copy(QRect(stageAt * 2, QSize(640, 480) * 2)),
-              nearestScaled(game->ui.Picture1->image(), 2));
+              nearestScaled(game->ui.Picture1->canvas(), 2));
     // The message drawn at a ratio of 1 and enlarged is not what is shown: the glyphs are
     // drawn anew at twice the size.
     platform::ui::Label* label = game->ui.Label1;

@@ -41,10 +41,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        owner->redrawIfCleared();
         QPainter painter(this);
         painter.fillRect(rect(), owner->backColor);
-        painter.drawImage(QPoint(0, 0), owner->persistent);
+        painter.drawImage(QPoint(0, 0), owner->canvas());
     }
     void mousePressEvent(QMouseEvent* event) override { pressed = event->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -80,7 +79,7 @@ void PictureBox::setPicture(const QImage& picture)
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
         placeClient();
     }
-    clear();
+    discardDrawing();
 }
 
 void PictureBox::restore(const QImage& picture)
@@ -89,13 +88,13 @@ void PictureBox::restore(const QImage& picture)
     if (autoSize && !loaded.isNull())
         resize(loaded.width() + 2 * borderWidth(), loaded.height() + 2 * borderWidth());
     placeClient();
-    clear();
+    discardDrawing();
 }
 
 // An image of `size` that nothing else shares, to draw over: the one the box has, the one it
 // had before (a change of size, a restart), or a new one. A stage-sized image is over a
 // megabyte, and fresh memory of that size is mapped page by page as it is first drawn into.
-void PictureBox::ownImage(QSize size) const
+void PictureBox::ownImage(QSize size)
 {
     auto fits = [size](const QImage& image) {
         return image.size() == size && image.format() == QImage::Format_RGB32 && image.isDetached();
@@ -112,7 +111,7 @@ void PictureBox::ownImage(QSize size) const
 
 // The image the box is about to give up becomes its spare, unless the spare is larger: a
 // small image costs little to make again, a stage-sized one a megabyte of fresh pages.
-void PictureBox::keepAsSpare() const
+void PictureBox::keepAsSpare()
 {
     if (persistent.isDetached() && persistent.sizeInBytes() >= spare.sizeInBytes())
         spare = std::move(persistent);
@@ -121,22 +120,22 @@ void PictureBox::keepAsSpare() const
 void PictureBox::clearPicture()
 {
     loaded = QImage();
-    clear();
+    discardDrawing();
 }
 
-// Clearing only marks the image: it is drawn again (the back colour, then the picture at the
-// top-left corner) when something next draws on it, reads it or paints it. So a box that
+// Discarding only marks the canvas: it is drawn again (the back colour, then the picture at
+// the top-left corner) when something next draws on it, reads it or paints it. So a box that
 // stays hidden holds no image, as the transitions' two source boxes do until the story's
 // first transition, and a picture set twice before a paint is drawn once.
-void PictureBox::clear()
+void PictureBox::discardDrawing()
 {
-    cleared = true;
+    discarded = true;
     refresh();
 }
 
-void PictureBox::redrawIfCleared() const
+void PictureBox::drawIfDiscarded()
 {
-    if (!cleared)
+    if (!discarded)
         return;
     ownImage(surface->size());
     persistent.fill(backColor);
@@ -144,7 +143,7 @@ void PictureBox::redrawIfCleared() const
         QPainter painter(&persistent);
         painter.drawImage(QPoint(0, 0), loaded);
     }
-    cleared = false;
+    discarded = false;
 }
 
 void PictureBox::refresh()
@@ -155,7 +154,7 @@ void PictureBox::refresh()
 void PictureBox::setBackColor(const QColor& color)
 {
     backColor = color;
-    clear();
+    discardDrawing();
 }
 
 void PictureBox::paintEvent(QPaintEvent*)
@@ -196,7 +195,7 @@ void PictureBox::fitImageToClient()
 {
     placeClient();
     if (persistent.size() != surface->size())
-        clear();
+        discardDrawing();
 }
 
 // ---- ImageButton ---------------------------------------------------------------------------

@@ -26,10 +26,11 @@ inline bool usable(const QWidget* widget)
     return widget->isVisible() && widget->isEnabled();
 }
 
-// A picture box with a persistent image. `picture` is the loaded picture; `image` is what is
-// shown and what raster copies draw into. Loading a picture copies it into the image; clear()
-// puts the picture back over anything drawn. With autoSize the box takes the picture's size
-// plus its border.
+// A picture box with a persistent image. `picture` is the loaded picture; the canvas is what
+// is shown and what raster copies draw into. Loading a picture, or discardDrawing(), throws
+// away what was drawn on the canvas: it is drawn again from the picture (the back colour,
+// then the picture at the top-left corner) when it is next needed. With autoSize the box
+// takes the picture's size plus its border.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -40,22 +41,20 @@ public:
     void setPicture(const QImage& picture);
     void clearPicture();
     const QImage& picture() const { return loaded; }
-    // Puts back a picture as picture() gave it (shared, not converted again) and clears the
-    // box.
+    // Puts back a picture as picture() gave it (shared, not converted again) and discards the
+    // drawing.
     void restore(const QImage& picture);
 
-    // The persistent image: draw into it, then refresh() to show the result.
-    QImage& image()
+    // The canvas to draw into or read, then refresh() to show what was drawn. After a
+    // discard, this is where it is made and drawn from the picture.
+    QImage& canvas()
     {
-        redrawIfCleared();
+        drawIfDiscarded();
         return persistent;
     }
-    const QImage& image() const
-    {
-        redrawIfCleared();
-        return persistent;
-    }
-    void clear();
+    // Throws away what was drawn, so that the canvas shows the picture again; nothing is
+    // drawn until the canvas is next needed.
+    void discardDrawing();
     void refresh();
 
     // The client area: contained widgets are its children and its pixels start at (0, 0)
@@ -75,24 +74,23 @@ protected:
 
 private:
     class Surface;
-    // The client inside the border; fitting also clears the image at a new size.
+    // The client inside the border; fitting also discards the drawing at a new size.
     void placeClient();
     void fitImageToClient();
-    void ownImage(QSize size) const;
-    void keepAsSpare() const;
-    void redrawIfCleared() const;
+    void ownImage(QSize size);
+    void keepAsSpare();
+    void drawIfDiscarded();
 
     Border border;
     bool autoSize;
     QColor backColor;
     QImage loaded;
-    // The image is made and drawn when it is first needed after a clear, by readers too, so
-    // it and what makes it are mutable.
-    mutable QImage persistent;
+    // The canvas: made and drawn when it is first needed after a discard.
+    QImage persistent;
     // An image the box drew into before, at the size it had before a change of size, kept to
     // draw into again.
-    mutable QImage spare;
-    mutable bool cleared = true;
+    QImage spare;
+    bool discarded = true;
     QWidget* surface;
 };
 
