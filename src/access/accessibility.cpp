@@ -61,7 +61,7 @@ Accessibility::~Accessibility()
     window.storyWatch.remove(*this);
     qApp->removeEventFilter(this);
     describeWindow(nullptr);
-    setKeyboardFocus(nullptr);
+    setReportedFocus(nullptr);
 }
 
 void Accessibility::buildMenu(QMenu* menu)
@@ -157,7 +157,7 @@ void Accessibility::setSpeechVolume(int percent)
 // told.
 void Accessibility::moveFocus(QWidget* target)
 {
-    setKeyboardFocus(target);
+    setReportedFocus(target);
     if (!target)
         return;
     QAccessibleEvent focus(target, QAccessible::Focus);

@@ -13,7 +13,7 @@ namespace a11y {
 
 namespace {
 
-using platform::ui::usable;
+using platform::ui::reachable;
 
 using platform::ui::ImageButton;
 
@@ -86,13 +86,14 @@ bool isGameControl(const MainWindow& window, const QWidget* widget)
 }
 
 // A press from the screen reader is a click: the very handler the mouse reaches runs, once
-// the reader's request has been answered (a handler may open a modal box).
+// the reader's request has been answered (a handler may open a modal box), and only on a
+// control a click could reach then.
 void press(QWidget* widget)
 {
     QMetaObject::invokeMethod(
         widget,
         [target = QPointer<QWidget>(widget)] {
-            if (!target || !usable(target))
+            if (!target || !reachable(target))
                 return;
             if (auto* button = qobject_cast<ImageButton*>(target))
                 emit button->clicked();
@@ -251,12 +252,12 @@ void describeWindow(const MainWindow* window)
     }
 }
 
-void setKeyboardFocus(QWidget* widget)
+void setReportedFocus(QWidget* widget)
 {
     focused = widget;
 }
 
-QWidget* keyboardFocus()
+QWidget* reportedFocus()
 {
     return focused;
 }
@@ -268,18 +269,7 @@ QString accessibleName(const MainWindow& window, const QWidget* widget)
 
 bool covered(const QWidget* widget)
 {
-    const QWidget* parent = widget->parentWidget();
-    if (!parent)
-        return false;
-    const QObjectList& siblings = parent->children();
-    // Children are kept in stacking order, back to front.
-    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i) {
-        const auto* above = qobject_cast<const QWidget*>(siblings[i]);
-        if (above && !above->isHidden() && !above->testAttribute(Qt::WA_TransparentForMouseEvents) &&
-            above->geometry().contains(widget->geometry()))
-            return true;
-    }
-    return false;
+    return platform::ui::clickableArea(widget).isEmpty();
 }
 
 } // namespace a11y

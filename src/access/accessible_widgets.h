@@ -10,23 +10,26 @@ namespace a11y {
 
 // The game's picture buttons and answer labels as a screen reader sees them: push buttons
 // with a press action, named by what they show on the screen that is on now. A widget that
-// is hidden, or lies under a shown sibling that covers it whole (the choice labels under the
-// message), is exposed as invisible. Everything else keeps what Qt gives it.
+// is hidden, or lies wholly under shown widgets (the choice labels under the message, the
+// buttons under the message history), is exposed as invisible, and a press reaches only what a
+// click could reach. Everything else keeps what Qt gives it.
 //
 // The interfaces ask the window they were told of (setWindow) each time a name or state is
 // wanted, so a name follows the screen without being kept up to date.
 void installAccessibleWidgets();
 
-// The window whose widgets are described, and the widget the keyboard is on (the one
-// reported focused); both may be cleared.
+// The window whose widgets are described, and the widget reported to screen readers as the
+// focused one (where a page, a choice or the keyboard's mark was last told); both may be
+// cleared. Qt's own keyboard focus is left alone.
 void describeWindow(const MainWindow* window);
-void setKeyboardFocus(QWidget* widget);
-QWidget* keyboardFocus();
+void setReportedFocus(QWidget* widget);
+QWidget* reportedFocus();
 
 // What a picture button or an answer is called on the screen on now; empty for any other
 // widget.
 QString accessibleName(const MainWindow& window, const QWidget* widget);
-// Whether the widget lies under a shown sibling that covers it whole.
+// Whether no part of the widget can be clicked: shown widgets above it, or above one of its
+// parents, cover it whole.
 bool covered(const QWidget* widget);
 
 } // namespace a11y

@@ -1,6 +1,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "access/accessibility.h"
@@ -256,6 +258,55 @@ TEST(Accessibility, APressFromTheScreenReaderClicksTheButton)
               "図書室の棚には、琥珀色の背表紙の本が一冊だけあった。");
 }
 
+// A screen reader's press reaches what a click could reach, and nothing that lies shown but
+// covered: a control is seen and pressed alike.
+TEST(Accessibility, APressReachesOnlyWhatAClickCould)
+{
+    const struct Row {
+        const char* name;
+        std::function<QWidget*(AccessGame&)> arrange;
+        bool pressed;
+    } rows[] = {
+        {"an answer label under the message", [](AccessGame& g) {
+             g.newGame();
+             g.readOn();
+             return static_cast<QWidget*>(g.window->ui.lblSel[1]);
+         }, false},
+        {"the read-on button under the message history", [](AccessGame& g) {
+             g.newGame();
+             g.aids.openHistory();
+             return static_cast<QWidget*>(g.window->ui.imgAhead);
+         }, false},
+        {"the read-on button", [](AccessGame& g) {
+             g.newGame();
+             return static_cast<QWidget*>(g.window->ui.imgAhead);
+         }, true},
+        {"an answer label at a choice", [](AccessGame& g) {
+             readToFirstChoice(g);
+             return static_cast<QWidget*>(g.window->ui.lblSel[1]);
+         }, true},
+        {"an answer button at a choice", [](AccessGame& g) {
+             readToFirstChoice(g);
+             return static_cast<QWidget*>(g.window->ui.imgSel[0]);
+         }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AccessGame g;
+        QWidget* control = row.arrange(g);
+        // Shown and enabled in every row: only what covers it decides.
+        ASSERT_TRUE(platform::ui::usable(control));
+        QSignalSpy clicks(control, SIGNAL(clicked()));
+        QAccessible::queryAccessibleInterface(control)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks.size(), row.pressed ? 1 : 0);
+        if (!row.pressed) {
+            EXPECT_FALSE(seen(control).visible);
+        }
+    }
+}
+
 // A page, a choice and each move of the keyboard move the focus a screen reader follows.
 TEST(Accessibility, PagesChoicesAndTheKeyboardMoveTheFocus)
 {
@@ -311,7 +362,7 @@ TEST(Accessibility, UnusedItChangesNothing)
     EXPECT_EQ(g.window->centralWidget()->grab().toImage(), without);
     readToFirstChoice(g);
     EXPECT_TRUE(g.speech->log.empty());
-    EXPECT_EQ(a11y::keyboardFocus(), g.window->ui.lblSel[0]);
+    EXPECT_EQ(a11y::reportedFocus(), g.window->ui.lblSel[0]);
 }
 
 // Read aloud: the demo's pages up to its first choice and the choice's two answers, each
@@ -349,8 +400,9 @@ TEST(SelfVoicing, ReadsThePagesAndTheChoiceInOrder)
     // Each page was cut off by the read-on that left it.
     const std::vector<QString>& log = g.speech->log;
     for (std::size_t i = 1; i < log.size(); ++i) {
-        if (log[i].startsWith(QStringLiteral("say")))
+        if (log[i].startsWith(QStringLiteral("say"))) {
             EXPECT_EQ(log[i - 1], "cut") << i;
+        }
     }
     // The answer cuts the choice off; the page after it is read.
     const std::size_t before = log.size();

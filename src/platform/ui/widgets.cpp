@@ -17,6 +17,47 @@ QFont gameFont(double points)
 
 namespace {
 
+// What a sibling takes from the clicks, in its parent's coordinates; Qt's own hit test skips
+// the same widgets and honours the same masks.
+QRegion takesClicks(const QWidget* sibling)
+{
+    if (sibling->isWindow() || sibling->isHidden() ||
+        sibling->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return {};
+    const QRegion mask = sibling->mask();
+    return (mask.isEmpty() ? QRegion(sibling->rect()) : mask).translated(sibling->pos());
+}
+
+} // namespace
+
+// Parent by parent up to the window: the area is cut to the parent's rectangle, and the
+// siblings after the widget in its parent's list (which Qt keeps back to front) take theirs.
+QRegion clickableArea(const QWidget* widget)
+{
+    QRegion area = widget->mask().isEmpty() ? QRegion(widget->rect()) : widget->mask();
+    QPoint offset; // of `at` from the widget
+    for (const QWidget* at = widget; !at->isWindow() && at->parentWidget();
+         at = at->parentWidget()) {
+        const QWidget* parent = at->parentWidget();
+        offset += at->pos();
+        area = area.translated(at->pos()) & parent->rect();
+        const QObjectList& siblings = parent->children();
+        const qsizetype first = siblings.indexOf(const_cast<QWidget*>(at)) + 1;
+        for (qsizetype i = first; i < siblings.size(); ++i) {
+            if (const auto* above = qobject_cast<const QWidget*>(siblings[i]))
+                area -= takesClicks(above);
+        }
+    }
+    return area.translated(-offset);
+}
+
+bool reachable(const QWidget* widget)
+{
+    return usable(widget) && !clickableArea(widget).isEmpty();
+}
+
+namespace {
+
 // A click is a press and a release over the same widget with the left button.
 bool isLeftRelease(const QWidget* widget, const QMouseEvent* event, bool pressed)
 {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPoint>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,11 +21,22 @@ namespace platform::ui {
 // not depend on the screen.
 QFont gameFont(double points);
 
-// Whether a player's click can reach the widget: it is shown and enabled.
+// Whether the widget takes a player's click where it is not covered: it is shown and
+// enabled.
 inline bool usable(const QWidget* widget)
 {
     return widget->isVisible() && widget->isEnabled();
 }
+
+// The part of the widget a click lands on, in its own coordinates: its rectangle within its
+// parents, less what shown siblings stacked above it, or above one of its parents, cover
+// (a sibling the mouse goes through covers nothing). It ends at the widget's window.
+QRegion clickableArea(const QWidget* widget);
+
+// Whether a player's click can reach the widget: it is usable and some part of it lies
+// uncovered, so a click there lands on it (the choice labels under the message, or a button
+// under the message history, cannot be clicked).
+bool reachable(const QWidget* widget);
 
 // A picture box with a persistent image. `picture` is the loaded picture; the canvas is what
 // is shown and what raster copies draw into. Loading a picture, or discardDrawing(), throws
