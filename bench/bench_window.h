@@ -34,8 +34,11 @@ struct GameWindow {
     // is no sound card) and converts its wave sounds in the background, as the player does.
     explicit GameWindow(const QString& folder, bool soundDevice = false)
         : window(std::make_unique<MainWindow>(
-              WindowServices{host, platform::GameFolder(folder.toStdString()), true, soundDevice,
-                             true}))
+              WindowServices{.host = host,
+                             .folder = platform::GameFolder(folder.toStdString()),
+                             .manualClock = true,
+                             .openSoundDevice = soundDevice,
+                             .writeRecordsBehind = true}))
     {
     }
 

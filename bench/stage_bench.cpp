@@ -41,7 +41,9 @@ struct StageGame {
         std::ofstream(folder.path().toStdString() + "/cgmode.dat", std::ios::binary)
             << "3\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n";
         window = std::make_unique<MainWindow>(
-            WindowServices{host, platform::GameFolder(folder.path().toStdString()), true});
+            WindowServices{.host = host,
+                           .folder = platform::GameFolder(folder.path().toStdString()),
+                           .manualClock = true});
         window->state.cgCount = 3;
         window->CGLoad("1");
     }

@@ -118,7 +118,10 @@ struct Game {
     RecordingHost host;
     MainWindow window;
 
-    Game() : window(WindowServices{host, platform::GameFolder(gameFolder().path()), true, false})
+    Game()
+        : window(WindowServices{.host = host,
+                                .folder = platform::GameFolder(gameFolder().path()),
+                                .manualClock = true})
     {
     }
 

@@ -112,7 +112,11 @@ int main(int argc, char** argv)
     desktop::RecordPlace records(game, desktop::userDataHome());
 
     platform::DesktopHost host;
-    MainWindow window(WindowServices{host, std::move(game), false, true, true, music});
+    MainWindow window(WindowServices{.host = host,
+                                     .folder = std::move(game),
+                                     .openSoundDevice = true,
+                                     .writeRecordsBehind = true,
+                                     .soundfonts = music});
     host.setDialogParent(&window);
     window.runHandler("Form_Load", [&window] { window.Form_Load(); });
     if (host.programEnded())

@@ -26,7 +26,9 @@ class Mixer;
 class WavePlayer;
 } // namespace platform
 
-// What the window is given from outside: the desktop services and the game folder.
+// What the window is given from outside: the desktop services and the game folder. Every
+// switch is off unless named, so a window is made with designated initialisers that say what
+// it turns on: WindowServices{.host = host, .folder = folder, .manualClock = true}.
 struct WindowServices {
     platform::Host& host;
     platform::GameFolder folder;

@@ -83,7 +83,7 @@ Outcome play(const fs::path& game, const fs::path& dataHome, const Action& actio
     platform::GameFolder folder(game);
     desktop::RecordPlace place(folder, dataHome);
     RecordingHost host;
-    MainWindow window(WindowServices{host, folder, true});
+    MainWindow window(WindowServices{.host = host, .folder = folder, .manualClock = true});
     window.runHandler(action.what, [&] { action.run(window); });
     Outcome outcome{"", window.state.savePoint, "", window.gameFolder().recordsFolder()};
     for (const RecordingHost::Box& box : host.boxes)
@@ -205,7 +205,7 @@ TEST(RecordPlace, TheDemoPlaysToItsEndFromAReadOnlyFolder)
         platform::GameFolder folder(game.path().toStdString());
         desktop::RecordPlace place(folder, dataHome);
         RecordingHost host;
-        MainWindow w(WindowServices{host, folder, true});
+        MainWindow w(WindowServices{.host = host, .folder = folder, .manualClock = true});
         const auto run = [&](const char* name, void (MainWindow::*handler)()) {
             w.runHandler(name, [&] { (w.*handler)(); });
         };
@@ -280,7 +280,7 @@ TEST(RecordPlace, ADamagedSeededRecordIsReportedAsAnyOther)
         platform::GameFolder folder(game.path().toStdString());
         desktop::RecordPlace place(folder, dataHome);
         RecordingHost host;
-        MainWindow window(WindowServices{host, folder, true});
+        MainWindow window(WindowServices{.host = host, .folder = folder, .manualClock = true});
         window.runHandler("SEOn_Click", [&] { window.SEOn_Click(); }); // the records move
         writeGameFile(QString::fromStdString(place.dataFolder().string()), "cgmode.dat",
                       "3\r\nmaybe\r\n");
@@ -310,7 +310,7 @@ TEST(RecordPlace, AFolderThatBecomesReadOnlyFailsAtTheNextWrite)
         platform::GameFolder folder(gameRoot);
         desktop::RecordPlace place(folder, fs::path(scratch.path().toStdString()));
         RecordingHost host;
-        MainWindow window(WindowServices{host, folder, true});
+        MainWindow window(WindowServices{.host = host, .folder = folder, .manualClock = true});
         window.runHandler("SEOff_Click", [&] { window.SEOff_Click(); });
         fs::permissions(gameRoot, fs::perms::owner_write | fs::perms::group_write |
                                       fs::perms::others_write,
@@ -348,7 +348,9 @@ TEST(RecordPlace, AFullDiskKeepsTheOldRecord)
             std::ofstream(mountPoint.path().toStdString() + "/filler", std::ios::binary)
                 << std::string(256 * 1024, 'x');
             RecordingHost host;
-            MainWindow window(WindowServices{host, platform::GameFolder(game.toStdString()), true});
+            MainWindow window(WindowServices{.host = host,
+                                             .folder = platform::GameFolder(game.toStdString()),
+                                             .manualClock = true});
             window.state.voiceSetting = 1;
             window.runHandler("VoiceOn_Click", [&] { window.VoiceOn_Click(); });
             const bool reported = host.boxes.size() == 1 &&

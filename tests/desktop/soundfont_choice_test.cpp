@@ -93,8 +93,10 @@ TEST(SoundfontChoice, TheChosenSoundfontPlays)
     QTemporaryDir game;
     writeGameFile(game.path(), "m.mid", miditest::pianoPiece(1));
     RecordingHost host;
-    MainWindow window(WindowServices{host, platform::GameFolder(game.path().toStdString()), true,
-                                     false, false, {small}});
+    MainWindow window(WindowServices{.host = host,
+                                     .folder = platform::GameFolder(game.path().toStdString()),
+                                     .manualClock = true,
+                                     .soundfonts = {small}});
     window.mci().send("open m.mid alias MIDI1");
     ASSERT_NE(window.mci().sequencer(), nullptr);
     EXPECT_EQ(window.mci().sequencer()->soundfont(), small);

@@ -192,7 +192,10 @@ public:
         // As in the player, the records are flushed to the disk on the writer's thread; the
         // clock is the test's and the sound is rendered by hand.
         window = std::make_unique<MainWindow>(WindowServices{
-            host, platform::GameFolder(folder.path().toStdString()), true, false, true});
+            .host = host,
+            .folder = platform::GameFolder(folder.path().toStdString()),
+            .manualClock = true,
+            .writeRecordsBehind = true});
         // As the program starts: the form loads, then the window is shown.
         handler("Form_Load", [this] { window->Form_Load(); });
         window->show();

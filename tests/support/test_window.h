@@ -20,8 +20,10 @@ struct TestWindow {
     // the player; the disk has them once the window is gone.
     explicit TestWindow(bool writeRecordsBehind = false)
         : window(std::make_unique<MainWindow>(
-              WindowServices{host, platform::GameFolder(folder.path().toStdString()), true,
-                             false, writeRecordsBehind}))
+              WindowServices{.host = host,
+                             .folder = platform::GameFolder(folder.path().toStdString()),
+                             .manualClock = true,
+                             .writeRecordsBehind = writeRecordsBehind}))
     {
     }
 
