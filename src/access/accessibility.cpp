@@ -157,6 +157,7 @@ void Accessibility::setSpeechVolume(int percent)
 // told.
 void Accessibility::moveFocus(QWidget* target)
 {
+    focused = target;
     setReportedFocus(target);
     if (!target)
         return;
@@ -221,22 +222,38 @@ bool Accessibility::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the story's watch ----
 
+// Pages a skip passes over are neither announced nor read aloud: only the page it stops on.
 void Accessibility::pageShown(const ShownPage& page)
 {
-    moveFocus(window.ui.Label1);
-    // Skipped pages are not read; the choice that stops a skip is.
-    if (!window.storyWatch.skipping())
-        sayWhenFree(plainPage(page.text));
+    if (!page.skippedOver)
+        announcePage(page);
 }
 
-// The focus leaves the message for the read-on button that was pressed: a screen reader
-// does not read again an object it already has the focus on, so the next page, on the same
-// label, must come to it as a move.
+void Accessibility::skipStoppedOn(const ShownPage& page)
+{
+    announcePage(page);
+}
+
+// A screen reader does not read again an object it already has the focus on: a page that
+// comes while the focus is still on the message (after pages skipped over) comes to it by
+// way of the read-on button.
+void Accessibility::announcePage(const ShownPage& page)
+{
+    if (focused == window.ui.Label1)
+        moveFocus(window.ui.imgAhead);
+    moveFocus(window.ui.Label1);
+    sayWhenFree(plainPage(page.text));
+}
+
+// The focus leaves the message for the read-on button that was pressed, so that the next
+// page, on the same label, comes to a screen reader as a move; a read-on a skip passes
+// through moves nothing.
 void Accessibility::pageLeft()
 {
-    moveFocus(window.ui.imgAhead);
     if (voicing)
         stopSpeaking();
+    if (!window.storyWatch.readOnMuted())
+        moveFocus(window.ui.imgAhead);
 }
 
 void Accessibility::choiceShown(const QString& first, const QString& second)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -70,6 +71,7 @@ public:
 
     // ---- the story's watch ----
     void pageShown(const ShownPage& page) override;
+    void skipStoppedOn(const ShownPage& page) override;
     void pageLeft() override;
     void choiceShown(const QString& first, const QString& second) override;
     void choiceTaken(int index, const QString& answer) override;
@@ -82,6 +84,7 @@ private:
     void buildMenu(QMenu* menu);
     void updateMenu();
     void moveFocus(QWidget* target);
+    void announcePage(const ShownPage& page);
     void tellShown(QWidget* target);
     void sayWhenFree(const QString& text);
     void stopSpeaking();
@@ -97,6 +100,8 @@ private:
     bool asking = false;
     QString waiting;
     QTimer voiceTimer;
+    // What the focus was last moved onto.
+    QPointer<QWidget> focused;
     QAction* voicingItem = nullptr;
     QAction* rateItems[3] = {};
     QAction* volumeItems[3] = {};

@@ -7,8 +7,9 @@
 
 namespace {
 
-// A wave file that is missing or does not decode plays nothing. While pages are skipped a
-// sound that is there counts as started, but is not.
+// A wave file that is missing or does not decode plays nothing. While a skip mutes the
+// read-on, a sound that would play counts as started but is held back, in case the skip
+// stops on the page the read-on shows.
 void playWave(MainWindow& w, const std::string& name, bool loop)
 {
     std::filesystem::path file;
@@ -18,8 +19,11 @@ void playWave(MainWindow& w, const std::string& name, bool loop)
         w.state.apiResult = 0;
         return;
     }
-    if (w.storyWatch.skipping()) {
-        w.state.apiResult = 1;
+    if (w.storyWatch.readOnMuted()) {
+        const bool playable = platform::WavePlayer::playable(file);
+        if (playable)
+            w.storyWatch.holdSound(HeldSound{file, loop});
+        w.state.apiResult = playable ? 1 : 0;
         return;
     }
     platform::WavePlayer& wave = w.wavePlayer();
@@ -32,6 +36,7 @@ void playWave(MainWindow& w, const std::string& name, bool loop)
 void MainWindow::StopWave()
 {
     wavePlayer().stop();
+    storyWatch.holdSound(std::nullopt);
     state.apiResult = 1;
 }
 
@@ -47,4 +52,10 @@ void MainWindow::SoundSELoop(const std::string& name)
     state.seName = name;
     StopWave();
     playWave(*this, state.seName, true);
+}
+
+void MainWindow::startHeldSound(const HeldSound& sound)
+{
+    platform::WavePlayer& wave = wavePlayer();
+    sound.loop ? wave.playLooped(sound.file) : wave.playOnce(sound.file);
 }

@@ -105,9 +105,15 @@ void PageText::storyBegun(bool)
 void PageText::pageShown(const ShownPage& page)
 {
     const QString text = plainPage(page.text);
-    handOutNew(text);
+    if (!page.skippedOver)
+        handOutNew(text);
     if (settings.logText())
         log(text);
+}
+
+void PageText::skipStoppedOn(const ShownPage& page)
+{
+    handOutNew(plainPage(page.text));
 }
 
 void PageText::choiceShown(const QString& first, const QString& second)
@@ -115,10 +121,11 @@ void PageText::choiceShown(const QString& first, const QString& second)
     handOutNew(first + QLatin1Char('\n') + second);
 }
 
-// A new page or choice goes out while the hand-out is on, but not while pages are skipped.
+// A new page or choice goes out while the hand-out is on (a page a skip passes over is not
+// new to the reader).
 void PageText::handOutNew(const QString& text)
 {
-    if (settings.handOutText() && !window.storyWatch.skipping())
+    if (settings.handOutText())
         handOut(text);
 }
 

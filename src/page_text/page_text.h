@@ -45,6 +45,7 @@ public:
     // ---- the story's watch ----
     void storyBegun(bool replay) override;
     void pageShown(const ShownPage& page) override;
+    void skipStoppedOn(const ShownPage& page) override;
     void choiceShown(const QString& first, const QString& second) override;
     void choiceTaken(int index, const QString& answer) override;
 

@@ -48,15 +48,19 @@ ReadingAids::ReadingAids(MainWindow& window, desktop::Settings& settings,
     connect(&autoTimer, &QTimer::timeout, this, &ReadingAids::autoTick);
 
     view.input().setLookBack([this] { openHistory(); });
+    view.input().setFirstLook([this](QObject* watched, QEvent* event) {
+        return lookAtInput(watched, event);
+    });
     buildMenu(view.menu());
     window.storyWatch.add(*this);
-    qApp->installEventFilter(this);
+    window.storyWatch.setSkipStop([this](const PageKey& page) { return stopsSkip(page); });
 }
 
 ReadingAids::~ReadingAids()
 {
-    qApp->removeEventFilter(this);
+    window.storyWatch.setSkipStop(nullptr);
     window.storyWatch.remove(*this);
+    view.input().setFirstLook({});
     view.input().setLookBack({});
     view.input().setPaused(false);
     delete panel.data();
@@ -171,6 +175,7 @@ void ReadingAids::setSkipping(bool on)
     skipOn = on && inStory();
     if (skipOn)
         setAutoRead(false);
+    endSkipIfStopped();
     runTimers();
     updateMenu();
 }
@@ -182,7 +187,14 @@ void ReadingAids::setCtrlHeld(bool held)
         ctrlHalted = false;
     }
     ctrlHeld = held;
+    endSkipIfStopped();
     runTimers();
+}
+
+// A skip stops at a page never shown before, unless unread pages are skipped too.
+bool ReadingAids::stopsSkip(const PageKey& page) const
+{
+    return !settings.skipUnread() && !read.contains(page);
 }
 
 // Skipping ends: the toggle turned off, and Ctrl, if it is held, must be let go first.
@@ -190,8 +202,17 @@ void ReadingAids::stopSkipping()
 {
     skipOn = false;
     ctrlHalted = ctrlHeld;
+    endSkipIfStopped();
     runTimers();
     updateMenu();
+}
+
+// Once nothing skips any more, a page the last skipped read-on showed stands as read by
+// hand: its held sound starts, and it is handed out and announced.
+void ReadingAids::endSkipIfStopped()
+{
+    if (!skipping())
+        window.storyWatch.skipEnded();
 }
 
 void ReadingAids::skipTick()
@@ -206,6 +227,8 @@ void ReadingAids::skipTick()
     // answer and reads on after it.
     if (choiceOnScreen())
         return;
+    if (unreadStopsSkip)
+        return stopSkipping();
     // A running transition jumps to its last frame, which is shown for a tick.
     if (window.state.transitionKind != 0) {
         for (int frame = 0; frame < transitionFrameLimit && window.state.transitionKind != 0; ++frame)
@@ -214,9 +237,9 @@ void ReadingAids::skipTick()
     }
     if (!readOnUsable())
         return;
-    window.storyWatch.setSkipping(true);
+    window.storyWatch.muteReadOn(true);
     pressReadOn();
-    window.storyWatch.setSkipping(false);
+    window.storyWatch.muteReadOn(false);
 }
 
 // ---- auto-read ----
@@ -233,8 +256,10 @@ void ReadingAids::setAutoRead(bool on)
 {
     autoOn = on && inStory();
     readySince.reset();
-    if (autoOn)
+    if (autoOn) {
         skipOn = false;
+        endSkipIfStopped();
+    }
     runTimers();
     updateMenu();
 }
@@ -278,24 +303,36 @@ void ReadingAids::runTimers()
 void ReadingAids::storyBegun(bool)
 {
     pages.clear();
+    unreadStopsSkip = false;
     closeHistory();
 }
 
+// A page never shown before stops a skip, and one that comes with Ctrl down (held across an
+// answer, say) stops the skip to come: no skip reads on from it until it has been read on by
+// hand.
 void ReadingAids::pageShown(const ShownPage& page)
 {
     pages.addPage(page.text);
     if (read.mark(page.key)) {
-        if (skipping() && !settings.skipUnread())
+        if ((skipping() || ctrlHeld) && !settings.skipUnread()) {
+            unreadStopsSkip = true;
             stopSkipping();
+        }
         read.save();
     }
     pageDelay = autoDelay(page.text, settings.autoReadSpeed());
     readySince.reset();
 }
 
+void ReadingAids::pageLeft()
+{
+    unreadStopsSkip = false;
+}
+
 // A choice turns the skip toggle off; Ctrl held goes on after the answer.
 void ReadingAids::choiceShown(const QString&, const QString&)
 {
+    unreadStopsSkip = false;
     if (!skipOn)
         return;
     skipOn = false;
@@ -311,6 +348,7 @@ void ReadingAids::choiceTaken(int, const QString& answer)
 void ReadingAids::storyEnded()
 {
     closeHistory();
+    unreadStopsSkip = false;
     if (skipping())
         stopSkipping();
     setAutoRead(false);
@@ -319,52 +357,84 @@ void ReadingAids::storyEnded()
 
 // ---- keys and clicks ----
 
-bool ReadingAids::eventFilter(QObject* watched, QEvent* event)
+// Ctrl is let go of when the window loses the keyboard; a key or a click in the window
+// ends auto-read; while the history is open it has the keyboard.
+bool ReadingAids::lookAtInput(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::ApplicationDeactivate || (type == QEvent::WindowDeactivate && watched == &window)) {
+    switch (event->type()) {
+    case QEvent::ApplicationDeactivate:
         setCtrlHeld(false);
         return false;
-    }
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
-        type != QEvent::MouseButtonPress)
-        return false;
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &window ||
-        QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(watched))
-        return false;
-    if (type == QEvent::MouseButtonPress) {
-        if (autoOn)
-            setAutoRead(false);
-        return false;
-    }
-    // The history has the keyboard while it is open, wherever the focus is (full screen, the
-    // window's own widgets are inside a graphics view).
-    if (historyOpen() && type == QEvent::KeyPress && watched != panel && !forwardingKey) {
-        forwardingKey = true;
-        QApplication::sendEvent(panel, event);
-        forwardingKey = false;
-        return true;
-    }
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->isAutoRepeat())
-        return false;
-    const bool control = key->key() == Qt::Key_Control;
-    if (type == QEvent::KeyRelease) {
-        if (control)
+    case QEvent::WindowDeactivate:
+        if (watched == &window)
             setCtrlHeld(false);
         return false;
+    case QEvent::MouseButtonPress:
+        if (inWindow(watched))
+            playerActed();
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return inWindow(watched) && keyEvent(watched, *static_cast<QKeyEvent*>(event));
+    default:
+        return false;
+    }
+}
+
+bool ReadingAids::inWindow(QObject* watched) const
+{
+    return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &window &&
+           !QApplication::activePopupWidget() && !qobject_cast<QMenuBar*>(watched);
+}
+
+bool ReadingAids::keyEvent(QObject* watched, QKeyEvent& key)
+{
+    // The history has the keyboard while it is open, wherever the focus is (full screen,
+    // the window's own widgets are inside a graphics view).
+    if (historyOpen() && key.type() == QEvent::KeyPress && watched != panel && !forwardingKey)
+        return forwardToHistory(key);
+    if (key.isAutoRepeat())
+        return false;
+    trackCtrl(key);
+    if (key.type() == QEvent::KeyPress)
+        playerActed();
+    return false;
+}
+
+bool ReadingAids::forwardToHistory(QKeyEvent& key)
+{
+    forwardingKey = true;
+    QApplication::sendEvent(panel, &key);
+    forwardingKey = false;
+    return true;
+}
+
+// Ctrl pressed alone starts the wait to skip; another key while it is held makes it part
+// of a shortcut, which skips nothing until Ctrl is let go and pressed again.
+void ReadingAids::trackCtrl(const QKeyEvent& key)
+{
+    const bool control = key.key() == Qt::Key_Control;
+    if (key.type() == QEvent::KeyRelease) {
+        if (control)
+            setCtrlHeld(false);
+        return;
     }
     if (control) {
-        if (type == QEvent::KeyPress)
+        if (key.type() == QEvent::KeyPress)
             setCtrlHeld(true);
-    } else if (ctrlHeld) {
-        // Ctrl was part of a shortcut, not held to skip.
+    } else if (ctrlHeld && !ctrlHalted) {
         ctrlHalted = true;
+        endSkipIfStopped();
         runTimers();
     }
-    if (type == QEvent::KeyPress && autoOn)
+}
+
+// Any key or click of the player's turns auto-read off.
+void ReadingAids::playerActed()
+{
+    if (autoOn)
         setAutoRead(false);
-    return false;
 }
 
 } // namespace reading

@@ -14,6 +14,7 @@
 
 class MainWindow;
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace desktop {
@@ -33,7 +34,8 @@ namespace reading {
 //   history  Page Up, the wheel turned away from the player, or 履歴: the pages read since
 //            the story began; nothing of the story advances while it is open
 //   skip     Ctrl held, or スキップ (S): reads on page after page until a choice, the end,
-//            a message box, or (unless 未読もスキップ) the first page never read before
+//            a message box, or (unless 未読もスキップ) the first page never read before,
+//            however it came (after an answer taken with Ctrl held, say)
 //   auto     オート (A): reads on once a page has been shown long enough for its length,
 //            its voice has ended and it has been read aloud; stops at a choice and the
 //            end, and at any click or key
@@ -66,10 +68,11 @@ public:
     void openHistory();
     void closeHistory();
 
-    // Ctrl held down (or let go); true from the moment it has been held, alone, for
-    // holdDelay milliseconds, so that a shortcut such as Ctrl+2 does not skip.
+    // Ctrl held down (or let go); skips once it has been held, alone, for holdDelay
+    // milliseconds, so that a Ctrl shortcut typed at a person's pace (Ctrl down up to a
+    // second before the other key) reads nothing on.
     void setCtrlHeld(bool held);
-    static constexpr qint64 holdDelay = 200;
+    static constexpr qint64 holdDelay = 1100;
     static constexpr int skipInterval = 25; // ms: 40 pages a second at most
     static constexpr int autoInterval = 50;
 
@@ -85,21 +88,29 @@ public:
     // ---- the story's watch ----
     void storyBegun(bool replay) override;
     void pageShown(const ShownPage& page) override;
+    void pageLeft() override;
     void choiceShown(const QString& first, const QString& second) override;
     void choiceTaken(int index, const QString& answer) override;
     void storyEnded() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // The window's input, seen before it is turned into presses of the game's buttons.
+    bool lookAtInput(QObject* watched, QEvent* event);
+    bool inWindow(QObject* watched) const;
+    bool keyEvent(QObject* watched, QKeyEvent& key);
+    bool forwardToHistory(QKeyEvent& key);
+    void trackCtrl(const QKeyEvent& key);
+    void playerActed();
+
     void buildMenu(QMenu* menu);
     void updateMenu();
     bool inStory() const;
     bool readOnUsable() const;
     bool choiceOnScreen() const;
     void pressReadOn();
+    bool stopsSkip(const PageKey& page) const;
     void stopSkipping();
+    void endSkipIfStopped();
     void runTimers();
     qint64 now() const { return clock(); }
 
@@ -121,6 +132,9 @@ private:
     bool ctrlHalted = false;
     qint64 heldSince = 0;
     QTimer skipTimer;
+    // The page on screen, never shown before, came while skipping or with Ctrl down: no skip
+    // reads on from it.
+    bool unreadStopsSkip = false;
 
     // Auto-read: the wait for the page shown now, counted from the moment the read-on
     // button could be used.

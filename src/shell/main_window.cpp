@@ -221,6 +221,7 @@ MainWindow::MainWindow(WindowServices services) : services(std::move(services))
     buildWidgetSet(*this, this->services.manualClock);
     wireHandlers(*this);
     startSound(*this, *platformServices);
+    storyWatch.setSoundStarter([this](const HeldSound& sound) { startHeldSound(sound); });
 
     setFixedSize(sizeHint());
     built.take(*this);

@@ -160,6 +160,8 @@ public:
     void SoundBGMLoop(const std::string& argument);
     void SoundSE(const std::string& argument);
     void SoundSELoop(const std::string& argument);
+    // Starts the sound a read-on muted by a skip held back, once the skip stops on its page.
+    void startHeldSound(const HeldSound& sound);
 
     // ---- Save and load ----
     static std::string slotFileName(int slot);

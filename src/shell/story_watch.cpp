@@ -1,6 +1,7 @@
 #include "shell/story_watch.h"
 
 #include <algorithm>
+#include <utility>
 
 void StoryWatch::add(StoryWatcher& watcher)
 {
@@ -16,6 +17,9 @@ void StoryWatch::remove(StoryWatcher& watcher)
 void StoryWatch::storyBegun(bool replay)
 {
     running = true;
+    muted = false;
+    skippedPage.reset();
+    held.reset();
     newPage = true;
     linesRead = false;
     pageOnScreen = false;
@@ -29,7 +33,9 @@ void StoryWatch::storyEnded()
     if (!running)
         return;
     running = false;
-    skippingPages = false;
+    muted = false;
+    skippedPage.reset();
+    held.reset();
     tell([](StoryWatcher& w) { w.storyEnded(); });
 }
 
@@ -39,6 +45,7 @@ void StoryWatch::pageCleared()
     if (!pageOnScreen)
         return;
     pageOnScreen = false;
+    skippedPage.reset();
     tell([](StoryWatcher& w) { w.pageLeft(); });
 }
 
@@ -50,24 +57,64 @@ void StoryWatch::lineRead(std::size_t offset, std::string_view line)
     linesRead = true;
 }
 
+// A page shown during a muted read-on is skipped over, unless the skip stops on it: then
+// the mute is lifted before anyone is told, so that the page is heard, handed out and
+// announced as a page read by hand.
 void StoryWatch::pageShown(const QString& text)
 {
     if (!linesRead)
         return;
     linesRead = false;
     pageOnScreen = true;
-    const ShownPage page{text, firstLine};
+    ShownPage page{text, firstLine};
+    if (muted && skipStops && skipStops(firstLine)) {
+        muted = false;
+        releaseHeldSound();
+    }
+    page.skippedOver = muted;
+    if (page.skippedOver)
+        skippedPage = page;
     tell([&page](StoryWatcher& w) { w.pageShown(page); });
 }
 
+// A choice stops every skip: the read-on that brought it is heard.
 void StoryWatch::choiceShown(const QString& first, const QString& second)
 {
+    if (muted) {
+        muted = false;
+        releaseHeldSound();
+    }
+    skippedPage.reset();
     tell([&](StoryWatcher& w) { w.choiceShown(first, second); });
 }
 
 void StoryWatch::choiceTaken(int index, const QString& answer)
 {
     tell([&](StoryWatcher& w) { w.choiceTaken(index, answer); });
+}
+
+void StoryWatch::muteReadOn(bool on)
+{
+    muted = on && running;
+    if (muted && held && !held->loop)
+        held.reset();
+}
+
+void StoryWatch::skipEnded()
+{
+    muted = false;
+    if (!skippedPage)
+        return;
+    const ShownPage page{skippedPage->text, skippedPage->key};
+    skippedPage.reset();
+    releaseHeldSound();
+    tell([&page](StoryWatcher& w) { w.skipStoppedOn(page); });
+}
+
+void StoryWatch::releaseHeldSound()
+{
+    if (std::optional<HeldSound> sound = std::exchange(held, std::nullopt); sound && startSound)
+        startSound(*sound);
 }
 
 QString plainPage(const QString& shown)

@@ -3,7 +3,9 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +13,8 @@
 // text handed to other programs, screen readers). The story tells it what a reader sees:
 // a story begun and ended, a page shown, a choice offered and answered. The aids listen;
 // they act on the story only as a player does, by pressing its buttons. The one thing
-// they may ask of it is to start no sound effect or voice while they skip pages.
+// they may ask of it is to mute the read-on a skip passes through: its sound effects and
+// voices are held back, and start after all when the page it shows is where the skip stops.
 //
 // With no watcher listening, nothing of this changes what the story does.
 
@@ -31,6 +34,14 @@ struct PageKey {
 struct ShownPage {
     QString text;
     PageKey key;
+    // A skip reads on past it: it is shown for a moment, not heard, handed out or announced.
+    bool skippedOver = false;
+};
+
+// The wave sound a muted read-on would have started, with the file it resolved to.
+struct HeldSound {
+    std::filesystem::path file;
+    bool loop = false;
 };
 
 class StoryWatcher {
@@ -39,6 +50,9 @@ public:
     // A new game, a load or a replay has begun.
     virtual void storyBegun(bool replay) { (void)replay; }
     virtual void pageShown(const ShownPage& page) { (void)page; }
+    // A skip has stopped on a page it had skipped over (Ctrl let go, the toggle turned off):
+    // the page now stands as if read by hand.
+    virtual void skipStoppedOn(const ShownPage& page) { (void)page; }
     // The reader has read on from the page shown last: it is being replaced.
     virtual void pageLeft() {}
     virtual void choiceShown(const QString& first, const QString& second)
@@ -75,9 +89,26 @@ public:
     void choiceTaken(int index, const QString& answer);
 
     // ---- asked by the story ----
-    // While pages are skipped, sound effects and voices are not started.
-    bool skipping() const { return skippingPages; }
-    void setSkipping(bool on) { skippingPages = on; }
+    // While a read-on is muted, the story starts no sound effect or voice: it hands the
+    // sound it would have started to holdSound (none: the sound was stopped), and the
+    // watch starts it through the story's starter if the skip stops on the page the
+    // read-on shows.
+    bool readOnMuted() const { return muted; }
+    void holdSound(std::optional<HeldSound> sound) { held = std::move(sound); }
+    void setSoundStarter(std::function<void(const HeldSound&)> start)
+    {
+        startSound = std::move(start);
+    }
+
+    // ---- asked by the aids that skip ----
+    // Mutes the read-on about to be pressed (a sound held from the page before that does
+    // not loop is dropped: that page has been left), or ends the mute after it.
+    void muteReadOn(bool on);
+    // Whether a skip stops at a page, asked as the page is shown during a muted read-on.
+    void setSkipStop(std::function<bool(const PageKey&)> stops) { skipStops = std::move(stops); }
+    // Skipping has stopped between read-ons: a page on screen that was skipped over now
+    // stands, its held sound starts and the watchers are told.
+    void skipEnded();
 
     bool storyRunning() const { return running; }
 
@@ -87,6 +118,7 @@ public:
     bool readingAloud() const { return aloud && aloud(); }
 
 private:
+    void releaseHeldSound();
     template <typename Tell>
     void tell(Tell&& each)
     {
@@ -102,7 +134,11 @@ private:
     bool linesRead = false;
     bool pageOnScreen = false;
     bool running = false;
-    bool skippingPages = false;
+    bool muted = false;
+    std::optional<ShownPage> skippedPage; // on screen, skipped over
+    std::optional<HeldSound> held;
+    std::function<void(const HeldSound&)> startSound;
+    std::function<bool(const PageKey&)> skipStops;
     std::function<bool()> aloud;
 };
 

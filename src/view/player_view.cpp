@@ -26,16 +26,19 @@ void centreOnScreen(QWidget& window)
 }
 
 // A key as the keyboard would give it, to whatever has the keyboard now: an open menu, a
-// message box, or the window.
-void sendKey(QWidget& window, int key)
+// message box, or the window; nothing while another program's window is in front.
+void sendKey(int key)
 {
     QWidget* target = QApplication::activePopupWidget();
-    if (!target)
+    if (!target && QApplication::activeWindow()) {
         target = QApplication::activeModalWidget();
+        if (!target)
+            target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow();
+    }
     if (!target)
-        target = QApplication::focusWidget();
-    if (!target)
-        target = &window;
+        return;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -110,18 +113,18 @@ void PlayerView::controllerPressed(int button)
 {
     using Button = platform::GameControllers::Button;
     switch (Button(button)) {
-    case Button::South: sendKey(window, Qt::Key_Return); break;
-    case Button::East: sendKey(window, Qt::Key_Escape); break;
-    case Button::Up: sendKey(window, Qt::Key_Up); break;
-    case Button::Down: sendKey(window, Qt::Key_Down); break;
-    case Button::Left: sendKey(window, Qt::Key_Left); break;
-    case Button::Right: sendKey(window, Qt::Key_Right); break;
+    case Button::South: sendKey(Qt::Key_Return); break;
+    case Button::East: sendKey(Qt::Key_Escape); break;
+    case Button::Up: sendKey(Qt::Key_Up); break;
+    case Button::Down: sendKey(Qt::Key_Down); break;
+    case Button::Left: sendKey(Qt::Key_Left); break;
+    case Button::Right: sendKey(Qt::Key_Right); break;
     case Button::Start: {
         QMenuBar* bar = window.menuBar();
         const QList<QAction*> menus = bar->actions();
         const auto first = std::find_if(menus.begin(), menus.end(),
                                          [](QAction* item) { return item->isEnabled(); });
-        if (first != menus.end() && !QApplication::activePopupWidget())
+        if (first != menus.end() && window.isActiveWindow() && !QApplication::activePopupWidget())
             bar->setActiveAction(*first);
         break;
     }

@@ -1,11 +1,14 @@
 #include "view/reader_input.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "shell/main_window.h"
 #include "view/focus_mark.h"
@@ -29,6 +32,11 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }
 
+bool isReadOnKey(int key)
+{
+    return isEnter(key) || key == Qt::Key_PageDown || key == Qt::Key_Down;
+}
+
 // One notch of a wheel turns 120 units.
 constexpr int wheelStep = 120;
 
@@ -36,6 +44,9 @@ constexpr int wheelStep = 120;
 
 ReaderInput::ReaderInput(MainWindow& window) : window(window)
 {
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    clock = [elapsed] { return elapsed->elapsed(); };
     qApp->installEventFilter(this);
     QWidget* client = window.ui.Picture1->parentWidget();
     focusMark = new FocusMark(client);
@@ -71,6 +82,12 @@ bool ReaderInput::ourWindow(QObject* receiver) const
 
 bool ReaderInput::eventFilter(QObject* watched, QEvent* event)
 {
+    if (firstLook && firstLook(watched, event))
+        return true;
+    if (watched == &window && event->type() == QEvent::WindowActivate)
+        windowActivated();
+    if (watched == &window && event->type() == QEvent::WindowDeactivate)
+        background = true;
     if (paused)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
@@ -79,13 +96,16 @@ bool ReaderInput::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     case QEvent::Wheel:
-        if (ourWindow(watched) && wheelTurned(*static_cast<QWheelEvent*>(event)))
+        // A wheel turned over the window while another is in front does nothing.
+        if (ourWindow(watched) && !background &&
+            wheelTurned(*static_cast<QWheelEvent*>(event)))
             return true;
         break;
     case QEvent::MouseButtonPress:
-        if (storyTarget(watched))
-            pressedOn = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? watched
-                                                                                      : nullptr;
+        if (storyTarget(watched)) {
+            const bool left = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            pressedOn = left && !activatingClick() && !movieClicked(watched) ? watched : nullptr;
+        }
         break;
     case QEvent::MouseButtonRelease:
         if (storyTarget(watched))
@@ -103,6 +123,30 @@ bool ReaderInput::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void ReaderInput::windowActivated()
+{
+    background = false;
+    if (std::exchange(activatedOnce, true))
+        activatedAt = clock();
+}
+
+// A click on a window in the background brings it to the front: it arrives while the
+// window is inactive, or (when the window manager activates the window first and then
+// passes the click on) right after it became active.
+bool ReaderInput::activatingClick() const
+{
+    return background || (activatedAt && clock() - *activatedAt < activationClickTime);
+}
+
+// The stage shows a movie while one plays; a click on it does nothing, as ever.
+bool ReaderInput::movieClicked(QObject* target) const
+{
+    return target == window.ui.Picture1->client() &&
+           window.MMControl1.Mode() == platform::MultimediaControl::modePlaying;
+}
+
+// A key held down repeats: the repeats press nothing, read nothing on and leave a choice's
+// highlight alone; they only move the focus mark over the buttons of a menu.
 bool ReaderInput::keyPressed(const QKeyEvent& key)
 {
     const int code = key.key();
@@ -115,14 +159,19 @@ bool ReaderInput::keyPressed(const QKeyEvent& key)
         lookBack();
         return true;
     }
+    const bool repeated = key.isAutoRepeat();
     if (choiceShown())
-        return chooseKey(code);
-    const bool readOnKey = isEnter(code) || code == Qt::Key_PageDown || code == Qt::Key_Down;
-    if (readOnKey && readOnShown())
-        return readOn();
+        return repeated || chooseKey(code);
+    if (isReadOnKey(code) && readOnShown())
+        return repeated || readOn();
+    if (repeated && isEnter(code))
+        return true;
     return focusKey(code, modifiers);
 }
 
+// Each notch (120 units, or smaller steps adding up to it) reads on one page, and no page
+// follows another read on by the wheel sooner than wheelInterval: a wheel spun freely or a
+// touchpad's momentum reads on a few pages a second, not all it turns.
 bool ReaderInput::wheelTurned(const QWheelEvent& wheel)
 {
     const int turn = wheel.angleDelta().y();
@@ -131,9 +180,12 @@ bool ReaderInput::wheelTurned(const QWheelEvent& wheel)
         wheelSteps = 0;
     wheelSteps += turn;
     // Towards the player is a negative turn.
-    while (wheelSteps <= -wheelStep) {
-        wheelSteps += wheelStep;
-        readOn();
+    if (wheelSteps <= -wheelStep) {
+        wheelSteps = 0;
+        const qint64 now = clock();
+        const bool rested = !lastWheelReadOn || now - *lastWheelReadOn >= wheelInterval;
+        if (rested && readOn())
+            lastWheelReadOn = now;
     }
     if (wheelSteps >= wheelStep) {
         wheelSteps = 0;

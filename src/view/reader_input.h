@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class MainWindow;
@@ -34,7 +35,11 @@ class FocusMark;
 //   look back      Page Up and the wheel turned away from the player: whatever was set by
 //                  setLookBack (the message history)
 //
-// Keys reach it only while the game's window is active: not in a menu, not over a box.
+// Keys, the wheel and game controllers act only while the game's window is active (not in a
+// menu, not under a box), and one press is one action: a key's auto-repeat presses nothing,
+// and the wheel reads on at most one page a notch and a few a second. A click that only
+// brings the window to the front, and a click on a movie playing on the stage, read nothing
+// on.
 class ReaderInput : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +56,17 @@ public:
     // While paused (a panel over the story has the keyboard), no key, wheel or click is
     // turned into a press of the game's buttons.
     void setPaused(bool on) { paused = on; }
+    // The one aid that sees the window's input events before they are turned into presses
+    // (the reading aids: Ctrl held to skip, any key or click ending auto-read, the keys of
+    // an open history); it sees them even while paused. Returning true takes the event.
+    void setFirstLook(std::function<bool(QObject*, QEvent*)> look) { firstLook = std::move(look); }
+    // The milliseconds counted from an arbitrary start; tests set their own.
+    void setClock(std::function<qint64()> now) { clock = std::move(now); }
+
+    // The least time between two pages read on by the wheel.
+    static constexpr qint64 wheelInterval = 200;
+    // A click this soon after the window became active is the click that activated it.
+    static constexpr qint64 activationClickTime = 300;
 
     // The answer the highlight is on (-1 for none), and the button the focus mark is on.
     int highlightedAnswer() const;
@@ -65,6 +81,9 @@ protected:
 
 private:
     bool keyPressed(const QKeyEvent& key);
+    void windowActivated();
+    bool activatingClick() const;
+    bool movieClicked(QObject* target) const;
     bool wheelTurned(const QWheelEvent& wheel);
     bool storyTarget(QObject* target) const;
     void mouseReleased(QObject* target, const QMouseEvent& mouse);
@@ -90,8 +109,17 @@ private:
     QPointer<FocusMark> answerMark;
     // The keyboard has moved the focus once: from then on the mark follows the screens.
     bool focusShown = false;
+    std::function<bool(QObject*, QEvent*)> firstLook;
+    std::function<qint64()> clock;
     int wheelSteps = 0;
+    std::optional<qint64> lastWheelReadOn;
     QObject* pressedOn = nullptr;
+    // Another window has been brought to the front since the game's window was last active.
+    bool background = false;
+    // When the window last became active; unset for the activation it gets as it first
+    // appears, which no click of the player's brought about.
+    bool activatedOnce = false;
+    std::optional<qint64> activatedAt;
 };
 
 } // namespace view

@@ -17,6 +17,12 @@
 #               what the player sends to the sound device written to a file by SDL's disk
 #               driver: its notes sound where the tempo map puts them, and it loops on its
 #               last tick
+#   skip        a person's pace at the keyboard: with two pages read in a first play, Ctrl
+#               down 0.35 s before C copies the page on screen and skips nothing; Ctrl held
+#               skips to the first unread page, whose voice (a tone put in its place) is
+#               heard; then, with the first choice's first answer taken in an earlier play,
+#               Ctrl held over the choice while the other answer is clicked stops on that
+#               answer's unread page
 #   access      under a session bus of its own with the accessibility bus running: a screen
 #               reader's client (tests/e2e/screen_reader.py) reads the title buttons by
 #               name, presses はじめから through its accessible action and reads each page
@@ -25,14 +31,14 @@
 #               first pages into a sound file through ALSA, each read-on a new utterance
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
-# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen music access").
+# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen music skip access").
 set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
     declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080 [music]=1024x768
-                       [access]=1024x768)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music access}; do
+                       [skip]=1024x768 [access]=1024x768)
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
         [ "$run" = access ] && session=(dbus-run-session --)
@@ -346,6 +352,90 @@ music_run() {
     echo "real-window check: passed (the title music on its tempo map, looping on its last tick)"
 }
 
+# Skipping at a person's pace: the shortcut that does not skip, the page a skip stops on
+# heard as read by hand, and a skip that does not run past an answer's unread page.
+skip_run() {
+    python3 "$here/tone.py" make "$work/game/voice/v001.wav"
+    # The first play reads the first two pages.
+    start_player
+    client_place 1
+    wait_for_title
+    sleep 0.5
+    xdotool mousemove $(at 291 319) click 1
+    sleep 1
+    xdotool mousemove $(at 616 568) click 1
+    sleep 1
+    close_player
+
+    # The second play, its sound written to a file: Ctrl+C at a person's pace on page 1.
+    export SDL_DISKAUDIOFILE=$work/sound.raw
+    audio_driver=disk
+    start_player
+    client_place 1
+    wait_for_title
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Tab Return
+    sleep 1
+    xdotool keydown ctrl
+    sleep 0.35
+    xdotool key c
+    xdotool keyup ctrl
+    sleep 0.5
+    [ "$(clipboard_line)" = "コハクノモリアカデミーへ、ようこそ。" ] ||
+        fail "Ctrl down 0.35 s before C did not copy the page on screen (the clipboard holds: $(clipboard_line))"
+    # Ctrl held: the skip passes page 2 and stops on page 3, the first never shown.
+    xdotool keydown ctrl
+    sleep 2.5
+    xdotool keyup ctrl
+    sleep 2
+    xdotool key ctrl+c
+    sleep 0.5
+    [ "$(clipboard_line)" = "「おはよう～。今日は朝の光がきれいだね」" ] ||
+        fail "Ctrl held did not stop on the first unread page (the clipboard holds: $(clipboard_line))"
+    # On by hand to the choice, and its first answer.
+    for _ in 1 2 3; do
+        xdotool key Return
+        sleep 1.5
+    done
+    xdotool key 1
+    sleep 1
+    close_player
+    unset SDL_DISKAUDIOFILE
+    audio_driver=dummy
+    python3 "$here/tone.py" heard "$work/sound.raw" ||
+        fail "the voice of the page the skip stopped on was not heard"
+
+    # The third play hands each page out: Ctrl held to the choice, the other answer clicked
+    # with Ctrl still down; the skip stops on that answer's first page.
+    export XDG_CONFIG_HOME=$work/config-handout
+    mkdir -p "$XDG_CONFIG_HOME/vnplayer"
+    printf '[text]\ntoClipboard=true\n' >"$XDG_CONFIG_HOME/vnplayer/vnplayer.conf"
+    start_player
+    client_place 1
+    wait_for_title
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Tab Return
+    sleep 1
+    xdotool keydown ctrl
+    local reached=""
+    for _ in $(seq 50); do
+        [ "$(clipboard_line)" = "このまま教室にのこる" ] && reached=yes && break
+        sleep 0.1
+    done
+    [ -n "$reached" ] || { xdotool keyup ctrl; fail "Ctrl held did not skip to the first choice"; }
+    sleep 0.3
+    xdotool mousemove $(at 300 572) click 1
+    sleep 2.5
+    xdotool keyup ctrl
+    sleep 0.5
+    [ "$(clipboard_line)" = "図書室の棚には、琥珀色の背表紙の本が一冊だけあった。" ] ||
+        fail "the skip did not stop on the unread page after the answer (the clipboard holds: $(clipboard_line))"
+    close_player
+    echo "real-window check: passed (Ctrl+C at a person's pace, the skip's stop page heard, no skip past an answer's unread page)"
+}
+
 # The demo as a screen reader meets it, then read aloud by the player itself.
 access_run() {
     /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
@@ -410,5 +500,6 @@ window)
 zoom) zoom_run ;;
 fullscreen) fullscreen_run ;;
 music) music_run ;;
+skip) skip_run ;;
 access) access_run ;;
 esac

@@ -122,12 +122,12 @@ TEST(PageText, HandOutPutsEachPageAndChoiceOnTheClipboardWhileOnAndNotSkipping)
     g.click();
     EXPECT_EQ(clipboardText(), QStringLiteral("left\nright"));
 
-    // While pages are skipped nothing is handed out.
-    g->storyWatch.setSkipping(true);
+    // A page a skip passes over is not handed out.
+    g->storyWatch.muteReadOn(true);
     g.answer(0);
     EXPECT_EQ(g.message(), "after the choice\r\n");
     EXPECT_EQ(clipboardText(), QStringLiteral("left\nright"));
-    g->storyWatch.setSkipping(false);
+    g->storyWatch.muteReadOn(false);
 
     handOut->trigger();
     EXPECT_FALSE(desktop::Settings().handOutText());

@@ -131,8 +131,9 @@ TEST(Skip, StopsAtTheFirstUnreadPageAndReachesTheChoiceOnTheSecondPlay)
     second.ms += 1;
     const int ticks = second.skipUntilStopped();
     EXPECT_TRUE(second.choiceShown());
-    // A page a tick, and one more tick for the transition's last frame; well under a second.
-    EXPECT_LE(ticks * reading::ReadingAids::skipInterval + reading::ReadingAids::holdDelay, 1000);
+    // Once it skips, a page a tick and one more tick for the transition's last frame: the
+    // pages to the choice go by in well under a second.
+    EXPECT_LE(ticks * reading::ReadingAids::skipInterval, 1000);
     // The first play's pages: those up to the choice, the library and the rain.
     EXPECT_EQ(second.aids.readPages().size(), std::size(firstPages) + 2);
 
@@ -187,26 +188,37 @@ TEST(Skip, StopsWhereItShould)
     }
 }
 
-TEST(Skip, ACtrlShortcutDoesNotSkip)
+// A Ctrl shortcut typed at a person's pace, Ctrl down up to a second before the other key,
+// reads nothing on, the skip's timer ticking all the while; held alone, Ctrl skips.
+TEST(Skip, ACtrlShortcutAtAPersonsPaceDoesNotSkip)
 {
-    QTemporaryDir data;
-    ReadingGame g(data.path());
-    g.settings.setSkipUnread(true);
-    g.newGame();
-    QWidget* target = g.window->ui.Label1;
-    QTest::keyPress(target, Qt::Key_Control);
-    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
-    g.ms += 1000;
-    g.aids.skipTick();
-    EXPECT_TRUE(g.showing(firstPages[0]));
-    QTest::keyRelease(target, Qt::Key_Control);
-    // Held alone, it skips.
-    QTest::keyPress(target, Qt::Key_Control);
-    g.ms += reading::ReadingAids::holdDelay;
-    g.aids.skipTick();
-    EXPECT_TRUE(g.showing(firstPages[1]));
-    QTest::keyRelease(target, Qt::Key_Control);
-    EXPECT_FALSE(g.aids.skipping());
+    for (const qint64 pause : {0, 350, 1000}) {
+        SCOPED_TRACE(pause);
+        QTemporaryDir data;
+        ReadingGame g(data.path());
+        g.settings.setSkipUnread(true);
+        g.newGame();
+        QWidget* target = g.window->ui.Label1;
+        QTest::keyPress(target, Qt::Key_Control);
+        for (qint64 waited = 0; waited < pause; waited += reading::ReadingAids::skipInterval) {
+            g.ms += reading::ReadingAids::skipInterval;
+            g.aids.skipTick();
+        }
+        QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+        for (int i = 0; i < 100; ++i) {
+            g.ms += reading::ReadingAids::skipInterval;
+            g.aids.skipTick();
+        }
+        EXPECT_TRUE(g.showing(firstPages[0]));
+        QTest::keyRelease(target, Qt::Key_Control);
+        // Held alone, it skips.
+        QTest::keyPress(target, Qt::Key_Control);
+        g.ms += reading::ReadingAids::holdDelay;
+        g.aids.skipTick();
+        EXPECT_TRUE(g.showing(firstPages[1]));
+        QTest::keyRelease(target, Qt::Key_Control);
+        EXPECT_FALSE(g.aids.skipping());
+    }
 }
 
 // While skipping, a transition jumps to its last frame, sound effects and voices are not

@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "desktop/command_line.h"
@@ -467,6 +469,112 @@ TEST(View, AGameControllerPlaysAsTheKeysDo)
     EXPECT_NE(QApplication::activePopupWidget(), nullptr);
     if (QWidget* menu = QApplication::activePopupWidget())
         menu->close();
+}
+
+// A wheel notch towards the player, sent where the desktop sends it.
+void wheelTowards(Viewed& v, int units = 120)
+{
+    QWheelEvent wheel(QPointF(300, 300), QPointF(300, 300), {}, QPoint(0, -units), Qt::NoButton,
+                      {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.game->ui.Label1, &wheel);
+}
+
+void heldKey(Viewed& v, int code)
+{
+    QKeyEvent repeat(QEvent::KeyPress, code, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&*v.game.window, &repeat);
+}
+
+// With another window in front, a wheel turned over the game, a controller's button and
+// the click that brings the game to the front read nothing on; once the game has been in
+// front a moment, a click does.
+TEST(View, InputActsOnlyWhileTheWindowIsActive)
+{
+    using Button = platform::GameControllers::Button;
+    struct Case {
+        const char* what;
+        std::function<void(Viewed&)> input;
+    };
+    const Case cases[] = {
+        {"the wheel", [](Viewed& v) { wheelTowards(v); }},
+        {"a controller's A", [](Viewed& v) { emit v.view.gameControllers()->pressed(Button::South); }},
+        {"a click on the stage", [](Viewed& v) { v.clickAt({300, 200}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioWindow game("one\r\n.\r\ntwo\r\n.\r\nthree\r\n.\r\n");
+        Viewed v(game);
+        qint64 ms = 0;
+        v.view.input().setClock([&ms] { return ms; });
+        v.view.startControllers();
+        game.newGame();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        c.input(v);
+        EXPECT_EQ(game.message(), "one\r\n");
+        // The click that activates the window, then one a moment later.
+        game->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&*game.window));
+        v.clickAt({300, 200});
+        EXPECT_EQ(game.message(), "one\r\n");
+        ms += view::ReaderInput::activationClickTime;
+        v.clickAt({300, 200});
+        EXPECT_EQ(game.message(), "two\r\n");
+    }
+}
+
+// One press, one page: a held key's repeats read nothing on, and arriving at a choice they
+// leave its highlight alone; a wheel reads on one page a notch, at most one each
+// wheelInterval, however fast it spins.
+TEST(View, HeldKeysAndFastWheelsReadOnePageAPress)
+{
+    ScenarioWindow game("one\r\n.\r\ntwo\r\n.\r\nthree\r\n.\r\nfour\r\n.\r\n"
+                        ".s\r\nSkip\r\nyes\r\nSkip\r\nno\r\n-\r\nafter\r\n.\r\n");
+    Viewed v(game);
+    qint64 ms = 0;
+    v.view.input().setClock([&ms] { return ms; });
+    game.newGame();
+    for (int code : {Qt::Key_Return, Qt::Key_Space, Qt::Key_PageDown, Qt::Key_Down})
+        heldKey(v, code);
+    EXPECT_EQ(game.message(), "one\r\n");
+
+    // A free-spinning wheel: ten notches at once, then eight small steps of a touchpad.
+    for (int i = 0; i < 10; ++i)
+        wheelTowards(v);
+    EXPECT_EQ(game.message(), "two\r\n");
+    ms += view::ReaderInput::wheelInterval;
+    for (int i = 0; i < 8; ++i)
+        wheelTowards(v, 15);
+    EXPECT_EQ(game.message(), "three\r\n");
+    ms += view::ReaderInput::wheelInterval;
+    wheelTowards(v);
+    EXPECT_EQ(game.message(), "four\r\n");
+
+    // Down read on to the choice and is held there.
+    v.key(Qt::Key_Down);
+    ASSERT_FALSE(game->ui.imgSel[0]->isHidden());
+    heldKey(v, Qt::Key_Down);
+    heldKey(v, Qt::Key_Return);
+    EXPECT_EQ(v.view.input().highlightedAnswer(), -1);
+    EXPECT_FALSE(game->ui.imgSel[0]->isHidden());
+}
+
+// A click on a movie playing on the stage does nothing; on the message it reads on.
+TEST(View, AClickOnAPlayingMovieReadsNothingOn)
+{
+    ScenarioWindow game(".l avi\\op.mpg\r\nloop\r\n.\r\nafter\r\n.\r\n");
+    std::ifstream in(VNPLAYER_SOURCE_DIR "/tests/fixtures/movies/tone.mpg", std::ios::binary);
+    writeGameFile(game.folder.path(), "AVI/OP.MPG",
+                  {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    Viewed v(game);
+    game.newGame();
+    ASSERT_EQ(game->MMControl1.Mode(), platform::MultimediaControl::modePlaying);
+    v.clickAt({300, 200});
+    EXPECT_EQ(game.message(), "loop\r\n");
+    v.clickAt({300, 560});
+    EXPECT_EQ(game.message(), "after\r\n");
 }
 
 // Run by its own test entry with QT_SCALE_FACTOR=2: the window at a device pixel ratio of

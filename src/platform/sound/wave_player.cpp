@@ -114,6 +114,11 @@ bool WavePlayer::playLooped(const std::filesystem::path& file)
     return start(file, true);
 }
 
+bool WavePlayer::playable(const std::filesystem::path& file)
+{
+    return loadWave(file) != nullptr;
+}
+
 bool WavePlayer::start(const std::filesystem::path& file, bool loop)
 {
     std::unique_ptr<LoadedWave> wave = loadWave(file);

@@ -37,6 +37,9 @@ public:
     WavePlayer& operator=(const WavePlayer&) = delete;
 
     bool playOnce(const std::filesystem::path& file);
+    // Whether a file would play: it is there, decodes and converts (the answer playOnce
+    // and playLooped give), read without playing it.
+    static bool playable(const std::filesystem::path& file);
     bool playLooped(const std::filesystem::path& file);
     void stop();
 
