@@ -9,6 +9,7 @@
 #include "access/accessibility.h"
 #include "access/speech.h"
 #include "desktop/command_line.h"
+#include "desktop/end_signals.h"
 #include "desktop/game_chooser.h"
 #include "desktop/record_place.h"
 #include "desktop/settings.h"
@@ -50,6 +51,17 @@ std::vector<std::filesystem::path> soundfonts(const desktop::CommandLine& line,
     return choice.candidates;
 }
 
+// The folder the program lies in, with the bytes of its name as they are (Qt's own answer
+// is text, which cannot hold a name that is not UTF-8).
+std::filesystem::path programFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return QCoreApplication::applicationDirPath().toStdString();
+    return program.parent_path();
+}
+
 // What the player does without a window: the help, the version, a bad command line.
 int answerWithoutWindow(const desktop::CommandLine& line)
 {
@@ -89,6 +101,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     desktop::installTranslations(app);
+    // Before the window, a signal closes the folder chooser and the player ends.
+    desktop::EndOnSignals ending([] { QCoreApplication::exit(0); });
     const desktop::CommandLine line = desktop::parseCommandLine(arguments);
     desktop::Settings settings;
     const std::vector<std::filesystem::path> music = soundfonts(line, settings);
@@ -99,11 +113,11 @@ int main(int argc, char** argv)
             return 2;
         }
         if (desktop::holdsGame(folder))
-            settings.setLastGame(QString::fromStdString(std::filesystem::absolute(folder).string()));
+            settings.setLastGame(std::filesystem::absolute(folder));
     } else {
         const std::optional<std::filesystem::path> chosen = desktop::gameFolderToPlay(
-            QCoreApplication::applicationDirPath().toStdString(), settings, line.choose);
-        if (!chosen)
+            programFolder(), settings, line.choose);
+        if (!chosen || ending.received())
             return 0;
         folder = *chosen;
     }
@@ -118,6 +132,8 @@ int main(int argc, char** argv)
                                      .writeRecordsBehind = true,
                                      .soundfonts = music});
     host.setDialogParent(&window);
+    // From here a signal ends the player as the close box does.
+    ending.setEnd([&window] { window.close(); });
     window.runHandler("Form_Load", [&window] { window.Form_Load(); });
     if (host.programEnded())
         return host.exitStatus();

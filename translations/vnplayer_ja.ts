@@ -289,5 +289,21 @@ an error was reported, 2 for a bad command line or game folder.
         <source>Reading aloud needs a speech service (speech-dispatcher), and it does not answer.</source>
         <translation>読み上げには音声サービス（speech-dispatcher）が必要ですが、応答しません。</translation>
     </message>
+    <message>
+        <source>The pages read in %1: damaged lines skipped: %2; pages kept: %3</source>
+        <translation>読んだページの記録 %1: 壊れていて読み飛ばした行 %2、残したページ %3</translation>
+    </message>
+    <message>
+        <source>the scenario of this game has changed: its records are carried over from %1 to %2</source>
+        <translation>このゲームのシナリオが変わったため、記録を %1 から %2 に引き継ぎます</translation>
+    </message>
+    <message>
+        <source>this game&apos;s records are in two places: the newer ones, in %1, are used; the others, in %2, are left as they are</source>
+        <translation>このゲームの記録が二か所にあります。新しい %1 の記録を使い、%2 の記録はそのまま残します</translation>
+    </message>
+    <message>
+        <source>this game&apos;s records are in two places: the newer ones, in %1, are used; the older ones are kept in %2</source>
+        <translation>このゲームの記録が二か所にあります。新しい %1 の記録を使い、古い記録は %2 に移して残します</translation>
+    </message>
 </context>
 </TS>

@@ -8,7 +8,10 @@ const QString fullScreenKey = QStringLiteral("view/fullScreen");
 const QString integerScaleKey = QStringLiteral("view/integerScale");
 const QString clickToReadOnKey = QStringLiteral("input/clickToReadOn");
 const QString soundfontKey = QStringLiteral("audio/soundfont");
+// The last game as text, as earlier versions of the player keep it and read it, and the
+// same path's bytes percent-encoded (plain ASCII in the file), which lose nothing.
 const QString lastGameKey = QStringLiteral("game/lastFolder");
+const QString lastGameBytesKey = QStringLiteral("game/lastFolderBytes");
 const QString skipUnreadKey = QStringLiteral("reading/skipUnread");
 const QString autoReadSpeedKey = QStringLiteral("reading/autoReadSpeed");
 const QString handOutTextKey = QStringLiteral("text/toClipboard");
@@ -46,14 +49,23 @@ QString Settings::soundfont() const
     return store.value(soundfontKey).toString();
 }
 
-QString Settings::lastGame() const
+// The bytes hold while the text beside them is theirs; an earlier version of the player
+// that played another game since wrote only the text.
+std::filesystem::path Settings::lastGame() const
 {
-    return store.value(lastGameKey).toString();
+    const QString text = store.value(lastGameKey).toString();
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(store.value(lastGameBytesKey).toString().toLatin1());
+    if (!bytes.isEmpty() && QString::fromUtf8(bytes) == text)
+        return bytes.toStdString();
+    return text.toStdString();
 }
 
-void Settings::setLastGame(const QString& folder)
+void Settings::setLastGame(const std::filesystem::path& folder)
 {
-    store.setValue(lastGameKey, folder);
+    const QByteArray bytes = QByteArray::fromStdString(folder.native());
+    store.setValue(lastGameKey, QString::fromUtf8(bytes));
+    store.setValue(lastGameBytesKey, QString::fromLatin1(bytes.toPercentEncoding("/")));
 }
 
 int Settings::number(const QString& key, int byDefault, int lowest, int highest) const

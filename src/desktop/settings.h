@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <filesystem>
+
 namespace desktop {
 
 // The player's own settings, kept in the user's configuration folder (Qt's settings:
@@ -22,9 +24,10 @@ public:
     // The General MIDI soundfont the user named; empty for none.
     QString soundfont() const;
 
-    // The game folder played last; empty for none.
-    QString lastGame() const;
-    void setLastGame(const QString& folder);
+    // The game folder played last; empty for none. Kept byte for byte, so that a folder
+    // whose name is not UTF-8 (raw code page 932 bytes from a Windows disc) is found again.
+    std::filesystem::path lastGame() const;
+    void setLastGame(const std::filesystem::path& folder);
 
     // A click on the stage or the message area reads on (on unless turned off).
     bool clickToReadOn() const;

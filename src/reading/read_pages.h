@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QTimer>
+
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,12 +26,22 @@ namespace reading {
 //   <offset of the page's first line> <its line hash, 16 hex digits>
 //   ...
 //
-// A file that is missing, empty or damaged counts as nothing read; it is written whole and
-// atomically at the next save (its flush to the disk on a worker thread). A file that cannot
-// be written is reported once on standard error; the pages stay marked for this run.
+// Every readable line counts; a damaged line (or a damaged first line) is skipped, said
+// once on standard error, and left out when the file is next written. A missing or empty
+// file is nothing read. The file is written whole and atomically (its flush to the disk on
+// a worker thread). A file that cannot be read or written is reported once on standard
+// error and left as it is; the pages stay marked for this run.
+//
+// Skipping shows dozens of new pages a second, so save() writes at most once every
+// saveInterval; pages marked sooner are outstanding, and go to the file by the first of:
+// a save() once the interval has passed, a timer at its end, flush(), or the destructor.
 class ReadPages {
-public:
-    explicit ReadPages(std::filesystem::path file);
+  public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::milliseconds saveInterval{1000};
+
+    // `now` is the clock the interval is measured on; tests give their own.
+    explicit ReadPages(std::filesystem::path file, Clock now = std::chrono::steady_clock::now);
     ~ReadPages();
     ReadPages(const ReadPages&) = delete;
     ReadPages& operator=(const ReadPages&) = delete;
@@ -36,25 +51,36 @@ public:
     bool mark(const PageKey& page);
     std::size_t size() const { return pages.size(); }
 
-    // Writes the file when pages were marked since it was last written.
+    // Writes the file when pages were marked since it was last written, unless it was
+    // written less than saveInterval ago: the pages are then outstanding (see above).
     void save();
-    // Waits until what was saved is on the disk.
+    // Writes the outstanding pages now.
+    void flush();
+    // Pages marked and not yet handed to the file.
+    bool outstanding() const { return changed; }
+    // Writes the outstanding pages and waits until the file is on the disk.
     void finish();
 
     const std::filesystem::path& file() const { return path; }
 
-    // The file's content for a set of pages, and the set a content holds (nothing for a
-    // damaged one).
+    // The file's content for a set of pages, and the set a content holds: the pages of its
+    // readable lines. `damaged`, when given, receives the count of lines that were not.
     static std::string format(const std::set<PageKey>& pages);
-    static std::set<PageKey> parse(const std::string& content);
+    static std::set<PageKey> parse(const std::string& content, std::size_t* damaged = nullptr);
 
-private:
+  private:
+    void load();
+    void write();
     void warn(const std::string& reason);
 
     std::filesystem::path path;
+    Clock now;
     std::set<PageKey> pages;
     bool changed = false;
     bool writable = true;
+    std::chrono::steady_clock::time_point lastWrite;
+    bool everWritten = false;
+    QTimer outstandingTimer;
     std::unique_ptr<std::atomic<bool>> warned;
     std::unique_ptr<platform::WriteBehind> writer;
 };

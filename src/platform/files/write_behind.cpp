@@ -2,10 +2,14 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+
 namespace platform {
 
-WriteBehind::WriteBehind(FailureReport report)
+WriteBehind::WriteBehind(FailureReport report, Completion completion)
     : report(std::move(report))
+    , completion(completion ? std::move(completion)
+                            : [](FileReplacement& replacement) { replacement.complete(); })
     , worker([this] { work(); })
 {
 }
@@ -24,8 +28,23 @@ void WriteBehind::replace(const std::filesystem::path& target, std::string_view 
                           std::string_view gamePathForMessages)
 {
     FileReplacement replacement(target, bytes, gamePathForMessages);
+    // The queued replacement this one supersedes; its temporary file is removed once the
+    // lock is let go.
+    std::list<Job> superseded;
     {
-        std::lock_guard guard(lock);
+        std::unique_lock guard(lock);
+        for (;;) {
+            const auto queued = std::find_if(queue.begin(), queue.end(), [&](const Job& job) {
+                return job.replacement.target() == target;
+            });
+            if (queued != queue.end()) {
+                superseded.splice(superseded.end(), queue, queued);
+                break;
+            }
+            if (queue.size() < queueLimit)
+                break;
+            changed.wait(guard);
+        }
         const std::uint64_t number = ++made;
         pending.insert_or_assign(target, Pending{std::string(bytes), number});
         queue.push_back(Job{std::move(replacement), number});
@@ -49,7 +68,8 @@ void WriteBehind::finish()
     changed.wait(guard, [&] { return done >= awaited; });
 }
 
-// Takes the jobs in order until told to stop with nothing left.
+// Takes the jobs in order until told to stop with nothing left. The queue holds the jobs
+// in the order of their numbers, so `done` only grows.
 void WriteBehind::work()
 {
     std::unique_lock guard(lock);
@@ -57,12 +77,14 @@ void WriteBehind::work()
         changed.wait(guard, [&] { return stopping || !queue.empty(); });
         if (queue.empty())
             return;
-        Job job = std::move(queue.front());
-        queue.pop_front();
+        std::list<Job> taken;
+        taken.splice(taken.end(), queue, queue.begin());
+        changed.notify_all(); // room in the queue
+        Job& job = taken.front();
         guard.unlock();
         std::optional<std::string> failure;
         try {
-            job.replacement.complete();
+            completion(job.replacement);
         } catch (const GameError& error) {
             failure = error.what();
         }

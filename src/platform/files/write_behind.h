@@ -3,10 +3,11 @@
 #include "platform/files/atomic_file.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,17 +24,27 @@ namespace platform {
 //
 // replace() writes the new content to its temporary file at once, on the caller's thread,
 // so a full disk or a read-only folder fails there as a direct write would. The flush and
-// the rename follow on a worker thread, in the order the replacements were made. Until a
-// replacement is in place, pendingContent() gives its bytes, so a reader of the record
-// sees the latest content at every moment. The destructor completes every replacement
-// still queued.
+// the rename follow on a worker thread. Until a replacement is in place, pendingContent()
+// gives its bytes, so a reader of the record sees the latest content at every moment. The
+// destructor completes every replacement still queued.
+//
+// The queue is bounded, and so are the open files (each queued replacement holds its
+// temporary file open): a replacement of a file that is still queued takes the place of
+// the queued one, whose temporary file goes at once, so skipping through pages that
+// rewrite the same record flushes only its newest content. Distinct files queue up to
+// queueLimit; one more waits in replace() until the worker has taken one. Replacements
+// land in the order of their latest replace() calls.
 class WriteBehind {
-public:
+  public:
     // Called on the worker thread with the message of a replacement that failed in its
     // last step (the flush or the rename); the old file is then left as it was.
     using FailureReport = std::function<void(const std::string& message)>;
+    // Puts a replacement in place (FileReplacement::complete). Tests slow it down.
+    using Completion = std::function<void(FileReplacement& replacement)>;
 
-    explicit WriteBehind(FailureReport report);
+    static constexpr std::size_t queueLimit = 16;
+
+    explicit WriteBehind(FailureReport report, Completion completion = {});
     ~WriteBehind();
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
@@ -48,7 +59,7 @@ public:
     // Waits until every replacement made so far is in place (or has failed).
     void finish();
 
-private:
+  private:
     struct Job {
         FileReplacement replacement;
         std::uint64_t number;
@@ -61,9 +72,10 @@ private:
     void work();
 
     FailureReport report;
+    Completion completion;
     mutable std::mutex lock;
     std::condition_variable changed;
-    std::deque<Job> queue;
+    std::list<Job> queue; // at most one job a target, oldest first
     std::map<std::filesystem::path, Pending> pending;
     std::uint64_t made = 0;
     std::uint64_t done = 0;

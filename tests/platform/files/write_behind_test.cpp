@@ -7,9 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -100,6 +109,139 @@ TEST(WriteBehindTest, FailuresAreThrownAtOnceOrReportedFromTheWorker)
                                        + "): Is a directory");
     EXPECT_FALSE(writes.pendingContent(temp.at("cgmode.dat")));
     EXPECT_EQ(temp.names(), std::vector<std::string>{"cgmode.dat"});
+}
+
+} // namespace
+
+namespace {
+
+// The descriptors this process has open.
+int openFiles()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// A worker held at its first replacement until the test lets it go, so that the queue
+// fills behind it whatever the speed of the machine.
+struct HeldWorker {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = true;
+    int completed = 0;
+
+    platform::WriteBehind::Completion completion()
+    {
+        return [this](platform::FileReplacement& replacement) {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [this] { return !holding; });
+            ++completed;
+            guard.unlock();
+            replacement.complete();
+        };
+    }
+    void release()
+    {
+        std::lock_guard guard(lock);
+        holding = false;
+        changed.notify_all();
+    }
+};
+
+// Page after page rewrites the same record while the disk is busy: the queued replacement
+// takes each new content, its older temporary files go at once, and the disk gets the
+// last content in at most two writes (the one being flushed and the newest).
+TEST(WriteBehindTest, ReplacementsOfOneFileMergeWhileTheWorkerIsBusy)
+{
+    filetest::TempFolder temp;
+    Reports reports;
+    HeldWorker held;
+    platform::WriteBehind writes(reports.sink(), held.completion());
+    const int before = openFiles();
+    for (int page = 1; page <= 1000; ++page) {
+        writes.replace(temp.at("cgmode.dat"), std::to_string(page) + "\r\n", "\\cgmode.dat");
+        ASSERT_LE(openFiles(), before + 2) << "after replacement " << page;
+        ASSERT_LE(temp.names().size(), 2u) << "after replacement " << page;
+    }
+    EXPECT_EQ(writes.pendingContent(temp.at("cgmode.dat")), "1000\r\n");
+    held.release();
+    writes.finish();
+    EXPECT_LE(held.completed, 2);
+    EXPECT_EQ(temp.readFile("cgmode.dat"), "1000\r\n");
+    EXPECT_EQ(temp.names(), std::vector<std::string>{"cgmode.dat"});
+    EXPECT_TRUE(reports.messages.empty());
+}
+
+// On a slow disk (each flush held back by a few milliseconds), with a limit of open files
+// far below the number of replacements, skipping through thousands of pages that rewrite
+// three records, and a burst of more distinct files than the queue holds: no replacement
+// fails, the open files stay few, and every file ends with its last content. Run in a
+// process of its own, whose limit of open files is lowered.
+// Replaces files on a slow disk as skipping does, and says what went wrong, if anything.
+std::string replaceThousandsOfTimesOnASlowDisk()
+{
+    filetest::TempFolder temp;
+    const int before = openFiles();
+    const rlimit lowered{rlim_t(before + 48), rlim_t(before + 48)};
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+        return "the limit of open files cannot be lowered";
+    std::atomic<int> mostOpen{0};
+    const auto noteOpenFiles = [&mostOpen] {
+        int seen = mostOpen.load();
+        const int now = openFiles();
+        while (now > seen && !mostOpen.compare_exchange_weak(seen, now)) {
+        }
+    };
+    const auto slowFlush = [&noteOpenFiles](platform::FileReplacement& replacement) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        noteOpenFiles();
+        replacement.complete();
+    };
+    Reports reports;
+    try {
+        platform::WriteBehind writes(reports.sink(), slowFlush);
+        const char* records[] = {"state.dat", "cgmode.dat", "read-pages.txt"};
+        for (int page = 0; page < 3000; ++page) {
+            writes.replace(temp.at(records[page % 3]), std::to_string(page), "");
+            if (page % 50 == 0)
+                noteOpenFiles();
+        }
+        for (int n = 0; n < 40; ++n)
+            writes.replace(temp.at("file" + std::to_string(n)), std::to_string(n), "");
+    } catch (const platform::GameError& error) {
+        return std::string("a replacement failed: ") + error.what();
+    }
+    const int bound = before + int(platform::WriteBehind::queueLimit) + 4;
+    if (!reports.messages.empty())
+        return "a replacement failed: " + reports.messages.front();
+    if (mostOpen > bound)
+        return std::to_string(mostOpen.load()) + " files open at once, more than " +
+               std::to_string(bound);
+    if (temp.readFile("state.dat") != "2997" || temp.readFile("cgmode.dat") != "2998" ||
+        temp.readFile("read-pages.txt") != "2999" || temp.readFile("file39") != "39")
+        return "a file does not hold its last content";
+    if (temp.names().size() != 43)
+        return "temporary files were left";
+    return "";
+}
+
+// On a slow disk (each flush held back by a few milliseconds), with a limit of open files
+// far below the number of replacements, skipping through thousands of pages that rewrite
+// three records, then a burst of more distinct files than the queue holds: no replacement
+// fails, the open files stay few, and every file ends with its last content. Run in a
+// process of its own, whose limit of open files is lowered.
+TEST(WriteBehindTest, ThousandsOfReplacementsOnASlowDiskStayWithinAFewOpenFiles)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = replaceThousandsOfTimesOnASlowDisk();
+            std::fputs(failure.c_str(), stderr);
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
