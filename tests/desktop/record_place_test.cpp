@@ -1,7 +1,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <set>
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "desktop/record_place.h"
+#include "platform/files/record_file.h"
 #include "platform/files/cp932.h"
 #include "stage/stage_fixture.h"
 #include "support/game_files.h"
@@ -380,6 +383,354 @@ TEST(RecordPlace, TheKeyFollowsTheScenarioNotThePath)
     fs::create_directories((b.path() + "/moved").toStdString());
     fs::rename((b.path() + "/elsewhere").toStdString(), (b.path() + "/moved/game").toStdString());
     EXPECT_EQ(key(b.path() + "/moved/game"), before);
+}
+
+// ---- which of two places holds the newer records ----
+
+// As root, this process becomes another user, for whom permissions count; false when it
+// cannot.
+bool asAnotherUser()
+{
+    if (::geteuid() != 0)
+        return true;
+    return ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
+
+void setWritable(const fs::path& folder, bool writable)
+{
+    fs::permissions(folder, fs::perms::owner_write,
+                    writable ? fs::perm_options::add : fs::perm_options::remove);
+}
+
+void setChanged(const fs::path& file, int secondsAfterTheStart)
+{
+    static const auto start = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file, start + std::chrono::seconds(secondsAfterTheStart));
+}
+
+std::string slot(int savePoint)
+{
+    return " " + std::to_string(savePoint) + " \r\n";
+}
+
+// Writes a record as the game does: through the record writer, with the records' place.
+void writeRecord(const fs::path& game, const fs::path& dataHome, const std::string& name,
+                 const std::string& bytes)
+{
+    platform::GameFolder folder(game);
+    desktop::RecordPlace place(folder, dataHome);
+    platform::RecordWriter writer(folder, "\\" + name);
+    writer.printNumber(std::stoi(bytes));
+    writer.commit();
+}
+
+// Every content save1.dat has in the game folder and in every folder of the data folder.
+std::set<std::string> save1Everywhere(const fs::path& game, const fs::path& dataHome)
+{
+    std::set<std::string> found = {
+        readGameFile(QString::fromStdString(game.string()), "save1.dat")};
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(dataHome, error)) {
+        if (entry.path().filename() == "save1.dat")
+            found.insert(readGameFile(QString::fromStdString(entry.path().parent_path().string()),
+                                      "save1.dat"));
+    }
+    return found;
+}
+
+enum class Changed { NoDataFolder, DataFolder, GameFolder, BothGameLast, BothDataLast };
+
+struct PlaceCase {
+    const char* what;
+    Changed changed;           // which place holds records changed since the data folder was filled
+    bool writable;             // the game folder, at the start
+    bool scenarioChanged;      // datafile differs from the one the data folder was made for
+    int loadSees;              // the save point in save1.dat: 1 as shipped, 2 the data folder's,
+                               // 3 the game folder's
+    bool namesGame, namesData; // the standard error names these places
+};
+
+// Makes the places as the case has them. The data folder is made as the player makes it
+// when the game folder cannot be written, holding save1.dat as 2 (or as shipped, when only
+// the game folder is to change); the game folder's save1.dat becomes 3 by another program
+// (the game played elsewhere).
+void arrange(const PlaceCase& c, const fs::path& game, const fs::path& dataHome)
+{
+    if (c.changed == Changed::NoDataFolder)
+        return;
+    setWritable(game, false);
+    const bool dataChanges = c.changed != Changed::GameFolder;
+    writeRecord(game, dataHome, "save1.dat", slot(dataChanges ? 2 : 1));
+    setWritable(game, true);
+    if (c.changed != Changed::DataFolder)
+        writeGameFile(QString::fromStdString(game.string()), "save1.dat", slot(3));
+    for (const auto& entry : fs::recursive_directory_iterator(dataHome)) {
+        if (entry.path().filename() == "save1.dat")
+            setChanged(entry.path(), c.changed == Changed::BothDataLast ? 20 : 10);
+    }
+    setChanged(game / "save1.dat", c.changed == Changed::BothGameLast ? 30 : 15);
+    if (c.scenarioChanged)
+        writeGameFile(QString::fromStdString(game.string()), "datafile", script + ".\r\n");
+}
+
+// One start of the player: what a load reads from save1.dat, a save of slot 2 (which must
+// land beside it), and what the player said.
+struct Start {
+    std::int64_t loadSees = 0;
+    std::string said;
+    std::string failure;
+};
+
+Start startAndSave(const fs::path& game, const fs::path& dataHome)
+{
+    Start start;
+    testing::internal::CaptureStderr();
+    try {
+        platform::GameFolder folder(game);
+        desktop::RecordPlace place(folder, dataHome);
+        start.loadSees = platform::RecordReader(folder, "\\save1.dat").readNumber(0, 9);
+        platform::RecordWriter save(folder, "\\save2.dat");
+        save.printNumber(7);
+        save.commit();
+        const QString records = QString::fromStdString(folder.recordsFolder().string());
+        if (readGameFile(records, "save2.dat") != slot(7) ||
+            readGameFile(records, "save1.dat") != slot(int(start.loadSees)))
+            start.failure = "the save did not land beside the records loaded";
+    } catch (const platform::GameError& error) {
+        start.failure = error.what();
+    }
+    start.said = testing::internal::GetCapturedStderr();
+    return start;
+}
+
+std::string checkPlaceCase(const PlaceCase& c)
+{
+    QTemporaryDir scratch;
+    const fs::path root = scratch.path().toStdString();
+    const fs::path game = root / "game";
+    const fs::path dataHome = root / "data";
+    makeGame(QString::fromStdString(game.string()));
+    writeGameFile(QString::fromStdString(game.string()), "save1.dat", slot(1));
+    fs::create_directories(dataHome);
+    arrange(c, game, dataHome);
+    const std::set<std::string> before = save1Everywhere(game, dataHome);
+    setWritable(game, c.writable);
+
+    const Start first = startAndSave(game, dataHome);
+    if (!first.failure.empty())
+        return "first start: " + first.failure + "\n" + first.said;
+    if (first.loadSees != c.loadSees)
+        return "a load sees " + std::to_string(first.loadSees) + "\n" + first.said;
+    const bool namesGame = first.said.find(platform::displayPath(game)) != std::string::npos;
+    const bool namesData =
+        first.said.find((dataHome / "vnplayer" / "games").string()) != std::string::npos;
+    if (namesGame != c.namesGame || namesData != c.namesData)
+        return "the player said: \"" + first.said + "\"\n";
+    // Nothing was left behind: each save1.dat there was is still somewhere.
+    for (const std::string& content : before) {
+        if (!save1Everywhere(game, dataHome).count(content))
+            return "save1.dat as \"" + content + "\" is gone\n";
+    }
+    // The next start sees what this one left.
+    const Start second = startAndSave(game, dataHome);
+    if (!second.failure.empty() || second.loadSees != c.loadSees)
+        return "second start: " + second.failure + " " + std::to_string(second.loadSees) + "\n";
+    return "";
+}
+
+// Where the records are, for every arrangement of the two places: a data folder there or
+// not, the game folder writable or not, which place changed last, the scenario changed by a
+// patch or not. The newer records are always the ones loaded, the save lands beside them,
+// the player names both places whenever both hold records of their own, and no record
+// that was there is lost.
+TEST(RecordPlace, TheNewerRecordsAreLoadedWhereverTheyAre)
+{
+    using C = Changed;
+    const PlaceCase cases[] = {
+        {"no data folder, writable", C::NoDataFolder, true, false, 1, false, false},
+        {"no data folder, read-only", C::NoDataFolder, false, false, 1, false, true},
+        {"copied to a writable disk after playing read-only", C::DataFolder, true, false, 2, true,
+         true},
+        {"read-only, played in the data folder", C::DataFolder, false, false, 2, false, true},
+        {"writable, played in the game folder since", C::GameFolder, true, false, 3, true, true},
+        {"read-only again after playing in the game folder", C::GameFolder, false, false, 3, true,
+         true},
+        {"writable, both played, the game folder last", C::BothGameLast, true, false, 3, true,
+         true},
+        {"read-only, both played, the game folder last", C::BothGameLast, false, false, 3, true,
+         true},
+        {"writable, both played, the data folder last", C::BothDataLast, true, false, 2, true,
+         true},
+        {"read-only, both played, the data folder last", C::BothDataLast, false, false, 2, true,
+         true},
+        {"patched, copied to a writable disk", C::DataFolder, true, true, 2, true, true},
+        {"patched read-only install", C::DataFolder, false, true, 2, false, true},
+        {"patched, writable, played in the game folder", C::GameFolder, true, true, 3, true, true},
+        {"patched, read-only, played in the game folder", C::GameFolder, false, true, 3, true,
+         true},
+        {"patched, writable, the game folder last", C::BothGameLast, true, true, 3, true, true},
+        {"patched, read-only, the game folder last", C::BothGameLast, false, true, 3, true, true},
+        {"patched, writable, the data folder last", C::BothDataLast, true, true, 2, true, true},
+        {"patched, read-only, the data folder last", C::BothDataLast, false, true, 2, true, true},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string failures;
+            if (!asAnotherUser())
+                failures = "could not become another user\n";
+            for (const PlaceCase& c : cases) {
+                if (const std::string failure = checkPlaceCase(c); !failure.empty())
+                    failures += std::string(c.what) + ": " + failure;
+            }
+            std::fputs(failures.c_str(), stderr);
+            std::_Exit(failures.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A data folder is filled completely or not at all: a record that cannot be copied fails
+// the write with a report and leaves nothing behind; the folder a killed fill left is not
+// taken for the data folder, and goes at the next fill; a data folder an earlier version
+// filled only part way (no state.dat) is set aside, named, and filled again.
+TEST(RecordPlace, ADataFolderIsFilledWholeOrNotAtAll)
+{
+    inReadOnlyProcess([]() -> std::string {
+        if (!asAnotherUser())
+            return "could not become another user\n";
+        QTemporaryDir scratch;
+        const fs::path root = scratch.path().toStdString();
+        const fs::path game = root / "game";
+        const fs::path dataHome = root / "data";
+        makeGame(QString::fromStdString(game.string()));
+        const std::string key = desktop::gameKey(platform::GameFolder(game));
+        const fs::path games = dataHome / "vnplayer" / "games";
+        fs::create_directories(games / ("." + key + ".k1LLed"));
+        writeGameFile(QString::fromStdString((games / ("." + key + ".k1LLed")).string()),
+                      "save1.dat", slot(5));
+        writeGameFile(QString::fromStdString(game.string()), "save3.dat", slot(4));
+        fs::permissions(game / "save3.dat", fs::perms::none);
+        setWritable(game, false);
+
+        const Start cut = startAndSave(game, dataHome);
+        if (cut.failure.find("save3.dat") == std::string::npos ||
+            cut.failure.find(games.string()) == std::string::npos)
+            return "the failed fill was not reported by the record and the folder: " + cut.failure +
+                   "\n";
+        if (fs::exists(games / key))
+            return "a data folder was left after a failed fill\n";
+
+        fs::permissions(game / "save3.dat", fs::perms::owner_read);
+        const Start whole = startAndSave(game, dataHome);
+        if (!whole.failure.empty())
+            return "the fill failed again: " + whole.failure + "\n";
+        for (const char* name :
+             {"state.dat", "cgmode.dat", "endlist.dat", "save1.dat", "save2.dat", "save3.dat"}) {
+            if (!fs::exists(games / key / name))
+                return std::string("the data folder lacks ") + name + "\n";
+        }
+        if (fs::exists(games / ("." + key + ".k1LLed")))
+            return "the folder of the killed fill is still there\n";
+
+        // As an earlier version left a fill cut short.
+        fs::remove(games / key / "state.dat");
+        fs::remove(games / key / desktop::originFileName);
+        const Start again = startAndSave(game, dataHome);
+        if (!again.failure.empty() || again.loadSees != 3)
+            return "after a cut data folder: " + again.failure + "\n";
+        if (!fs::exists(games / key / "state.dat") ||
+            !fs::exists(games / (key + ".older-1") / "save2.dat"))
+            return "the cut data folder was not set aside and filled again\n";
+        if (again.said.find(key + ".older-1") == std::string::npos)
+            return "the set-aside folder was not named: " + again.said + "\n";
+        return "";
+    });
+}
+
+// Once a data folder exists, the start writes nothing into the game folder to find out
+// whether it can be written: the folder's time of change stays as it was.
+TEST(RecordPlace, TheStartWritesNothingIntoTheGameFolder)
+{
+    for (const bool dataNewer : {true, false}) {
+        SCOPED_TRACE(dataNewer ? "the data folder is used" : "the game folder is used");
+        QTemporaryDir game, data;
+        makeGame(game.path());
+        const fs::path root = game.path().toStdString();
+        const std::string key = desktop::gameKey(platform::GameFolder(root));
+        const fs::path records = fs::path(data.path().toStdString()) / "vnplayer" / "games" / key;
+        fs::create_directories(records);
+        for (const char* name : {"state.dat", "cgmode.dat", "endlist.dat", "save1.dat"})
+            fs::copy_file(root / name, records / name);
+        const fs::path changed = (dataNewer ? records : root) / "save1.dat";
+        writeGameFile(QString::fromStdString(changed.parent_path().string()), "save1.dat",
+                      " 5 \r\n");
+        fs::last_write_time(changed, fs::file_time_type::clock::now() + std::chrono::hours(1));
+        fs::last_write_time(root, fs::file_time_type::clock::now() - std::chrono::hours(24));
+        const auto before = fs::last_write_time(root);
+        platform::GameFolder folder(root);
+        desktop::RecordPlace place(folder, data.path().toStdString());
+        EXPECT_EQ(fs::last_write_time(root), before);
+        EXPECT_EQ(folder.recordsFolder() == records, dataNewer);
+    }
+}
+
+// Keys fit the file system's limit of 255 bytes a name, with room for the hidden folder a
+// fill makes and for "<key>.older-<n>", for any folder name up to that limit: a long name
+// is cut at a character boundary (a code page 932 name read as text first), and the hash
+// of the scenario is always whole, so two long names alike up to the cut stay apart.
+TEST(RecordPlace, KeysFitTheNameLimitForAnyFolderName)
+{
+    QString kana;
+    for (int i = 0; i < 120; ++i)
+        kana += QStringLiteral("あ");
+    QString wide;
+    for (int i = 0; i < 63; ++i)
+        wide += QStringLiteral("𠮷");
+    const std::string names[] = {
+        "game",
+        kana.left(60).toStdString(),
+        kana.left(79).toStdString(),
+        kana.left(85).toStdString(),
+        std::string(255, 'a'),
+        "a" + wide.toStdString(),
+        platform::toCp932(kana.left(20).toStdString()),
+        platform::toCp932(kana.toStdString() + "ゲーム"),
+    };
+    const auto writeAt = [](const fs::path& file, const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const std::size_t room = desktop::maxKeyBytes - 17;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(platform::decodeFileName(name).toStdString());
+        ASSERT_LE(name.size(), 255u);
+        writeAt(root / "one" / name / "datafile", "one\r\n");
+        writeAt(root / "other" / name / "datafile", "other\r\n");
+        const std::string key = desktop::gameKey(platform::GameFolder(root / "one" / name));
+        EXPECT_LE(key.size() + std::string(".older-999").size(), 255u);
+        EXPECT_NE(key, desktop::gameKey(platform::GameFolder(root / "other" / name)));
+        ASSERT_GT(key.size(), 17u);
+        EXPECT_EQ(key[key.size() - 17], '-');
+        const std::string namePart = key.substr(0, key.size() - 17);
+        if (name.size() <= room) {
+            EXPECT_EQ(namePart, name);
+        } else {
+            // Text, cut where a character ends, no shorter than it must be.
+            const QString read = QString::fromUtf8(namePart.data(), qsizetype(namePart.size()));
+            EXPECT_EQ(read.toStdString(), namePart);
+            EXPECT_EQ(platform::decodeFileName(name).toStdString().rfind(namePart, 0), 0u);
+            EXPECT_GT(namePart.size() + 4, room);
+            EXPECT_LE(namePart.size(), room);
+        }
+        // Names alike up to the cut, of the same scenario, share the key: one game, as when
+        // a folder is renamed. Each here is made in a data folder of its own.
+        const fs::path data = root / "data" / std::to_string(name.size());
+        EXPECT_TRUE(fs::create_directories(data / key));
+        EXPECT_TRUE(fs::create_directories(data / (key + ".older-999")));
+    }
+    fs::remove_all(root); // Qt cannot remove names that are not UTF-8
 }
 
 } // namespace

@@ -153,9 +153,14 @@ void GameFolder::keepRecordsIn(fs::path folder, std::string problem)
     movedRecordsProblem = std::move(problem);
 }
 
-bool GameFolder::moveRecordsAway()
+bool GameFolder::recordsCanMove() const
 {
-    return !recordsSettled && movedRecords.empty() && recordsRefused && recordsRefused(*this);
+    return !recordsSettled && movedRecords.empty() && recordsRefused;
+}
+
+void GameFolder::moveRecordsOut()
+{
+    recordsRefused(*this);
 }
 
 const fs::path& GameFolder::recordsFolder() const

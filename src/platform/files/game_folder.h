@@ -53,14 +53,17 @@ public:
     void keepRecordsIn(std::filesystem::path folder, std::string problem = {});
 
     // What to do when the system refuses to let a record be written in the game folder
-    // (it is read-only): `move` may move the records elsewhere (keepRecordsIn) and says
-    // whether it did; the write is then made again there.
-    using RecordsRefused = std::function<bool(GameFolder& folder)>;
+    // (it is read-only): `move` moves the records elsewhere (keepRecordsIn), and the write
+    // is then made again there.
+    using RecordsRefused = std::function<void(GameFolder& folder)>;
     void setRecordsRefused(RecordsRefused move) { recordsRefused = std::move(move); }
-    // Called by the record writer; true when the records have moved and the write may be
-    // tried again. Once a record has been written in place (recordWritten), the records
-    // stay where they are: a folder that turns read-only later fails the next write.
-    bool moveRecordsAway();
+    // Whether a refused record may move: there is somewhere to move it, the records are
+    // still in the game folder, and none has been written there yet. Once a record has been
+    // written in place (recordWritten), the records stay where they are: a folder that
+    // turns read-only later fails the next write.
+    bool recordsCanMove() const;
+    // Called by the record writer after a refusal, when recordsCanMove: moves the records.
+    void moveRecordsOut();
     void recordWritten() { recordsSettled = true; }
     // The folder the records are in: the game folder unless moved.
     const std::filesystem::path& recordsFolder() const;

@@ -228,8 +228,9 @@ void RecordWriter::commit()
     } catch (const FileAccessError& error) {
         const int refused = error.errorNumber();
         const bool readOnly = refused == EACCES || refused == EPERM || refused == EROFS;
-        if (!readOnly || !GameFolder::isRecord(gamePath) || !gameFolder.moveRecordsAway())
+        if (!readOnly || !GameFolder::isRecord(gamePath) || !gameFolder.recordsCanMove())
             throw;
+        gameFolder.moveRecordsOut();
         put();
     }
     if (GameFolder::isRecord(gamePath))
