@@ -16,7 +16,7 @@ namespace reading {
 
 namespace {
 
-using platform::ui::usable;
+using platform::ui::reachable;
 
 struct Speed {
     const char* caption;
@@ -120,12 +120,12 @@ bool ReadingAids::inStory() const
 
 bool ReadingAids::readOnUsable() const
 {
-    return usable(window.ui.imgAhead);
+    return reachable(window.ui.imgAhead);
 }
 
 bool ReadingAids::choiceOnScreen() const
 {
-    return usable(window.ui.imgSel[0]) && usable(window.ui.imgSel[1]);
+    return reachable(window.ui.imgSel[0]) && reachable(window.ui.imgSel[1]);
 }
 
 // The read-on button pressed as the mouse presses it.

@@ -17,6 +17,7 @@ namespace view {
 
 namespace {
 
+using platform::ui::reachable;
 using platform::ui::usable;
 
 using platform::ui::ImageButton;
@@ -219,12 +220,12 @@ void ReaderInput::mouseReleased(QObject* target, const QMouseEvent& mouse)
 
 bool ReaderInput::readOnShown() const
 {
-    return usable(window.ui.imgAhead);
+    return reachable(window.ui.imgAhead);
 }
 
 bool ReaderInput::choiceShown() const
 {
-    return usable(window.ui.imgSel[0]) && usable(window.ui.imgSel[1]);
+    return reachable(window.ui.imgSel[0]) && reachable(window.ui.imgSel[1]);
 }
 
 bool ReaderInput::readOn()
@@ -273,7 +274,7 @@ std::vector<ImageButton*> ReaderInput::focusableButtons() const
          {ui.NewGameImage, ui.LoadGameImage, ui.CGImage, ui.SceneImage, ui.MusicImage,
           ui.AnimeImage, ui.EndImage, ui.CGBack, ui.SystemBack, ui.CGGo, ui.MusicBack,
           ui.MusicPlay, ui.MusicGo, ui.MusicStop}) {
-        if (usable(button))
+        if (reachable(button))
             buttons.push_back(button);
     }
     QWidget* client = window.ui.Picture1->parentWidget();
@@ -306,7 +307,7 @@ bool ReaderInput::focusKey(int key, Qt::KeyboardModifiers modifiers)
     }
     if (!isEnter(key))
         return false;
-    if (QWidget* focused = focusedButton(); focused && usable(focused))
+    if (QWidget* focused = focusedButton(); focused && reachable(focused))
         press(static_cast<ImageButton*>(focused));
     return true;
 }

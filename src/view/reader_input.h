@@ -22,14 +22,14 @@ class FocusMark;
 
 // The keyboard, the wheel and click-anywhere reading, turned into the clicks the game
 // already answers: every action presses a button of the game's own (its clicked signal,
-// so the very handler the mouse would reach runs), and only when that button is shown and
-// enabled, so a key can do nothing a click could not.
+// so the very handler the mouse would reach runs), and only when a click could reach that
+// button (shown, enabled and not covered), so a key can do nothing a click could not.
 //
 //   read on        Enter, Space, Page Down, Down, the wheel turned towards the player, and
 //                  (unless turned off) a click on the stage or the message area in the story
 //   a choice       1 and 2 take the first and second answer; Up and Down move a highlight
 //                  between them and Enter takes it
-//   picture        Tab and the arrows move a focus mark over the visible, enabled buttons
+//   picture        Tab and the arrows move a focus mark over the buttons a click can reach
 //   buttons        of the title menu, the load screen and the extras; Enter and Space press
 //                  the marked one. The mark appears only after the first Tab or arrow.
 //   look back      Page Up and the wheel turned away from the player: whatever was set by

@@ -12,6 +12,7 @@
 #include "platform/sound/mixer.h"
 #include "reading/reading_aids.h"
 #include "support/game_files.h"
+#include "support/recording_speech.h"
 #include "support/test_window.h"
 #include "view/player_view.h"
 #include "view/reader_input.h"
@@ -21,40 +22,6 @@
 // aloud, recorded by a speech service that only listens.
 
 namespace {
-
-// What would have been said and cut off, in order.
-class RecordingSpeech : public a11y::Speech {
-public:
-    void check(std::function<void(const QString&)> answer) override { answer(problem); }
-    void say(const QString& text) override
-    {
-        log.push_back(QStringLiteral("say: ") + text);
-        talking = true;
-    }
-    void stop() override
-    {
-        if (talking)
-            log.push_back(QStringLiteral("cut"));
-        talking = false;
-    }
-    bool speaking() const override { return talking; }
-    void setRate(double r) override { rate = r; }
-    void setVolume(double v) override { volume = v; }
-
-    std::vector<QString> said() const
-    {
-        std::vector<QString> texts;
-        for (const QString& entry : log)
-            if (entry.startsWith(QStringLiteral("say: ")))
-                texts.push_back(entry.mid(5));
-        return texts;
-    }
-
-    QString problem;
-    std::vector<QString> log;
-    bool talking = false;
-    double rate = 0, volume = 0;
-};
 
 struct AccessGame : TestWindow {
     explicit AccessGame(const std::string& endList = {})
@@ -344,6 +311,31 @@ TEST(Accessibility, PagesChoicesAndTheKeyboardMoveTheFocus)
     g.window->runHandler("load1_Click", [&] { g.window->load1_Click(); });
     EXPECT_EQ(log.lastFocus(), ui.lblSel[0]);
     EXPECT_EQ(seen(ui.lblSel[0]), (Seen{Button, "このまま教室にのこる", true}));
+}
+
+// A skip moves the focus for no page it passes: a screen reader hears the page it stops on.
+TEST(Accessibility, ASkipTellsOnlyThePageItStopsOn)
+{
+    AccessGame g;
+    g.access.setSelfVoicing(true);
+    g.settings.setSkipUnread(true);
+    g.newGame();
+    g.events.clear();
+    g.speech->log.clear();
+    g.aids.setSkipping(true);
+    g.aids.skipTick();
+    g.aids.skipTick();
+    EXPECT_TRUE(g.events.empty());
+    EXPECT_TRUE(g.speech->said().empty());
+    // Turned off, the skip stops on the page it passed last: told as a page read on by hand.
+    g.aids.setSkipping(false);
+    const std::vector<std::pair<QAccessible::Event, QObject*>> told = {
+        {QAccessible::Focus, g.window->ui.imgAhead}, {QAccessible::Focus, g.window->ui.Label1}};
+    EXPECT_EQ(g.events, told);
+    g.renderSound();
+    g.access.voiceTick();
+    EXPECT_EQ(g.speech->said(),
+              std::vector<QString>{plainPage(g.window->ui.Label1->caption())});
 }
 
 // Unused, it says nothing, and the window is the game's own.

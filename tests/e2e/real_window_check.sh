@@ -184,15 +184,28 @@ check_first_choice() {
     [ "${red%%.*}" -gt 100 ] || fail "the first choice is not shown ($red red pixels in its second answer)"
 }
 
+# Clicks the new-game button on the title, then the read-on button: the story's second page.
+new_game_and_one_page() {
+    xdotool mousemove $(at 291 319) click 1
+    sleep 1
+    xdotool mousemove $(at 616 568) click 1
+    sleep 1
+}
+
+# A new game by the keyboard: the focus mark on the first title button, and Enter.
+new_game_by_keys() {
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Tab Return
+    sleep 1
+}
+
 window_run() {
     start_player
     client_place 1
     wait_for_title
     sleep 0.5
-    xdotool mousemove $(at 291 319) click 1
-    sleep 1
-    xdotool mousemove $(at 616 568) click 1
-    sleep 1
+    new_game_and_one_page
     shot screen
     cp "$work/screen.png" "$work/page.png"
 
@@ -300,10 +313,7 @@ fullscreen_run() {
     sleep 1
     client_place full
     wait_for_title
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.5
-    xdotool key Tab Return
-    sleep 1
+    new_game_by_keys
     local from reached="" red
     from=$(date +%s.%N)
     xdotool keydown ctrl
@@ -361,10 +371,7 @@ skip_run() {
     client_place 1
     wait_for_title
     sleep 0.5
-    xdotool mousemove $(at 291 319) click 1
-    sleep 1
-    xdotool mousemove $(at 616 568) click 1
-    sleep 1
+    new_game_and_one_page
     close_player
 
     # The second play, its sound written to a file: Ctrl+C at a person's pace on page 1.
@@ -373,10 +380,7 @@ skip_run() {
     start_player
     client_place 1
     wait_for_title
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.5
-    xdotool key Tab Return
-    sleep 1
+    new_game_by_keys
     xdotool keydown ctrl
     sleep 0.35
     xdotool key c
@@ -414,10 +418,7 @@ skip_run() {
     start_player
     client_place 1
     wait_for_title
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.5
-    xdotool key Tab Return
-    sleep 1
+    new_game_by_keys
     xdotool keydown ctrl
     local reached=""
     for _ in $(seq 50); do
