@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "platform/sound/wave_bytes.h"
 #include "support/front_end_game.h"
@@ -39,6 +40,40 @@ TEST(WaveSounds, ASkippedSoundLeavesTheLoopPlaying)
     EXPECT_EQ(g.message(), "rain\r\n");
     EXPECT_EQ(g->state.seName, "se\\rain.wav");
     EXPECT_TRUE(g->wavePlayer().playing());
+}
+
+// A read-on muted by a skip starts no wave: a sound that would play is held and answered as
+// played, one that is missing or does not decode is answered as not played, as it would be.
+TEST(WaveSounds, AMutedReadOnHoldsWhatWouldPlayAndRefusesWhatWouldNot)
+{
+    const struct {
+        const char* command;
+        int apiResult;
+        bool held;
+    } cases[] = {
+        {".n se\\chime.wav", 1, true},
+        {".r se\\rain.wav", 1, true},
+        {".n se\\broken.wav", 0, false},
+        {".n se\\none.wav", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        SoundGame g(std::string("before\r\n.\r\n") + c.command + "\r\nafter\r\n.\r\n");
+        writeGameFile(g.folder.path(), "se/broken.wav", "RIFF\x10\0\0\0WAVEjunk");
+        g->state.seSetting = 1;
+        std::optional<HeldSound> held;
+        g->storyWatch.setSoundStarter([&held](const HeldSound& sound) { held = sound; });
+        g.newGame();
+        g->storyWatch.muteReadOn(true);
+        g.click();
+        g->storyWatch.muteReadOn(false);
+        EXPECT_EQ(g.message(), "after\r\n");
+        EXPECT_FALSE(g->wavePlayer().playing());
+        EXPECT_EQ(g->state.apiResult, c.apiResult);
+        // The skip stops here: what was held starts.
+        g->storyWatch.skipEnded();
+        EXPECT_EQ(held.has_value(), c.held);
+    }
 }
 
 TEST(WaveSounds, NamesAreFoundWithoutRegardToCaseAndMissingOnesPlayNothing)
