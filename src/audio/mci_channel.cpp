@@ -39,6 +39,13 @@ std::string mciSend(MainWindow& w, const std::string& command)
     return clipped(w.mci().send(command));
 }
 
+// An open command goes with its path beside the text: the service takes the name from
+// there, so a game folder whose name holds a quote (or any other byte) still opens.
+std::string mciOpen(MainWindow& w, const std::string& command, const std::string& path)
+{
+    return clipped(w.mci().send(command, path));
+}
+
 } // namespace
 
 // Sends one command; only a status query gives its reply back.
@@ -80,8 +87,9 @@ void MainWindow::SoundBGM(const std::string& name)
     StopMidi();
     sendSharedMciCommand();
     state.bgmName = name;
-    state.mciCommand = quoted(gameFolder().root().string() + "\\" + state.bgmName);
-    sendSharedMciCommand();
+    const std::string path = gameFolder().root().string() + "\\" + state.bgmName;
+    state.mciCommand = quoted(path);
+    state.mciReply = mciOpen(*this, state.mciCommand, path);
     state.mciCommand = "Play MIDI1";
     sendSharedMciCommand();
 }
@@ -99,7 +107,7 @@ void MainWindow::SoundBGMLoop(const std::string& name)
 void MainWindow::PlayMidiLooped(const std::string& path)
 {
     state.midiOpen = true;
-    SendMciCommand(quoted(path));
+    mciOpen(*this, quoted(path), path);
     const std::string length = SendMciCommand("Status MIDI1 length");
     try {
         state.bgmLength = static_cast<double>(platform::parseInteger(

@@ -21,6 +21,13 @@ struct MciToken {
 // when a quote is not closed.
 std::optional<std::vector<MciToken>> tokenizeMciCommand(std::string_view command);
 
+// The same for a command whose second word is `name` in double quotes, as the caller
+// knows it: that word is taken whole, whatever bytes the name holds (quotes and blanks
+// too), and the words after it are split as usual. Nothing when the command does not
+// hold `name` there or a later quote is not closed.
+std::optional<std::vector<MciToken>> tokenizeMciCommand(std::string_view command,
+                                                        std::string_view name);
+
 // ASCII comparison without regard to case, the way MCI compares keywords and aliases.
 bool sameWord(std::string_view a, std::string_view b);
 

@@ -138,11 +138,23 @@ MciService::~MciService()
 
 std::string MciService::send(std::string_view command)
 {
+    return answer(command, tokenizeMciCommand(command), "a quoted name is not closed");
+}
+
+std::string MciService::send(std::string_view command, std::string_view file)
+{
+    return answer(command, tokenizeMciCommand(command, file),
+                  "the command does not name its file in quotes after its verb");
+}
+
+std::string MciService::answer(std::string_view command,
+                               std::optional<std::vector<MciToken>> words, const char* unreadable)
+{
     std::string reply;
-    if (std::optional<std::vector<MciToken>> words = tokenizeMciCommand(command))
+    if (words)
         reply = run(Request{std::move(*words), command});
     else
-        reply = "error: a quoted name is not closed";
+        reply = std::string("error: ") + unreadable;
     if (entries.size() >= logCapacity)
         entries.erase(entries.begin(), entries.begin() + logCapacity / 2);
     entries.push_back({std::string(command), reply});
@@ -322,8 +334,9 @@ const MciService::DeviceType* MciService::typeFor(std::string_view typeName,
 // 932 names); a relative one too; any other is taken as a real path.
 std::filesystem::path MciService::resolve(std::string_view path) const
 {
+    // The folder's real path, where "\" is a character of a name like any other.
     std::string_view root = folder.root().native();
-    while (root.size() > 1 && isSeparator(root.back()))
+    while (root.size() > 1 && root.back() == '/')
         root.remove_suffix(1);
     if (root == "/")
         root = "";

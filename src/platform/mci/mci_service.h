@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,14 @@ public:
     MciService& operator=(const MciService&) = delete;
 
     std::string send(std::string_view command);
+
+    // The same for a command that names a file in quotes as its second word ("open
+    // \"<file>\" alias MIDI1"), with the file's name handed over beside the text: the
+    // name is taken as given rather than read back from the text, so a path holding
+    // quotes, blanks or any other byte (a game folder may be called anything) opens as it
+    // is. The log keeps the command as it was sent. A command that does not hold `file`
+    // quoted after its verb answers an error.
+    std::string send(std::string_view command, std::string_view file);
 
     // The commands sent lately and their replies, oldest first. The player sends commands
     // for as long as it runs (a repeating movie asks its mode ten times a second), so the
@@ -90,6 +99,8 @@ private:
         std::string_view text;
     };
 
+    std::string answer(std::string_view command,
+                       std::optional<std::vector<MciToken>> words, const char* unreadable);
     std::string run(const Request& request);
     std::string open(const Request& request);
     std::string play(const Request& request);

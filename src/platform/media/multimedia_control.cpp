@@ -83,7 +83,8 @@ void MultimediaControl::openMovie()
     if (!DeviceType.empty())
         request += " type " + DeviceType;
     request += " alias " + std::string(alias);
-    open = !isError(send(request));
+    // The file's name goes beside the text too, so that any name opens (see MciService).
+    open = !isError(mci->send(request, FileName));
 }
 
 void MultimediaControl::closeMovie()

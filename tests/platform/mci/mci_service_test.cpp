@@ -227,6 +227,42 @@ TEST_F(MciServiceTest, MalformedAndUnknownCommandsAnswerErrorTexts)
     mcitest::expectErrorReply(mci.send("status MIDI2 mode"));
 }
 
+// A file name handed over beside the command is taken whole, whatever it holds; the words
+// after it are read as usual, and the log keeps the command as sent.
+TEST_F(MciServiceTest, AFileNameGivenBesideTheCommandIsTakenWhole)
+{
+    temp.makeFile("my game/Midi/a\" alias X \"b.mid", miditest::pianoPiece(3));
+    temp.makeFile("my game/Midi/it's 100%.mid", miditest::pianoPiece(4));
+    const struct {
+        std::string file;
+        std::string rest;
+        std::string length;
+    } cases[] = {
+        {gamePath("midi\\a\" alias X \"b.mid"), " alias A1", "1500"},
+        {gamePath("midi\\it's 100%.mid"), "  type sequencer\talias A2 wait", "2000"},
+        {gamePath("midi\\one.mid"), "alias A3", "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string command = " open \"" + c.file + "\"" + c.rest;
+        const std::string alias = c.rest.substr(c.rest.find("A"), 2);
+        EXPECT_EQ(mci.send(command, c.file), "");
+        EXPECT_EQ(mci.log().back().command, command);
+        EXPECT_EQ(mci.send("status " + alias + " length"), c.length);
+        EXPECT_EQ(mci.send("close " + alias), "");
+    }
+    // The name must stand quoted right after the verb, as given.
+    const std::string file = gamePath("midi\\one.mid");
+    for (const std::string& command : std::vector<std::string>{
+             "open " + file + " alias A4", "open \"" + file + "x\" alias A4",
+             "open \"" + file.substr(1) + "\" alias A4", "\"open\" \"" + file + "\" alias A4",
+             "open", "open \"" + file + "\" alias \"A4"}) {
+        SCOPED_TRACE(command);
+        mcitest::expectErrorReply(mci.send(command, file));
+        mcitest::expectErrorReply(mci.send("status A4 mode"));
+    }
+}
+
 TEST_F(MciServiceTest, TheLogHoldsEveryCommandAndReplyInOrder)
 {
     const std::string open = openCommand("midi\\one.mid", "MIDI1");
