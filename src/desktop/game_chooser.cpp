@@ -70,7 +70,7 @@ std::optional<fs::path> entryReadAs(const fs::path& folder, const QString& name)
     std::optional<fs::path> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string& onDisk = entry.path().filename().native();
+        const std::string onDisk = entry.path().filename().native();
         if (nfc(platform::decodeFileName(onDisk)) == nfc(name) &&
             (!found || onDisk < found->filename().native()))
             found = entry.path();
