@@ -66,6 +66,8 @@ private:
     void playBack();
     void playLive(std::optional<std::int64_t> fromMs, bool fromStart);
     void startAt(std::int64_t tick);
+    void resume();
+    void setChannels();
     bool reachedEnd() const;
 
     Sequencer* engine;
@@ -173,8 +175,8 @@ void SequencerPiece::playLive(std::optional<std::int64_t> fromMs, bool fromStart
         startAt(song.timing.tickAtMs(*fromMs));
     else if (state == State::Ready)
         startAt(0);
-    else
-        live = true; // goes on from where the stop left it
+    else if (!live)
+        resume();
     if (state != State::Playing || fromMs)
         startPending = true;
     state = State::Playing;
@@ -185,21 +187,38 @@ void SequencerPiece::playLive(std::optional<std::int64_t> fromMs, bool fromStart
 }
 
 // A pass begins at `tick` as it would have sounded there: a pass cut in its middle is
-// silenced, the channels' controllers go back to their defaults, and what the events
-// before the tick set on the channels is set again. A tail past the end rings on.
+// silenced and the channels are set as the piece has them at the tick. A tail past the
+// end rings on.
 void SequencerPiece::startAt(std::int64_t tick)
 {
     if (live && !reachedEnd())
         engine->silence();
-    engine->resetControllers();
     const auto first = std::lower_bound(song.events.begin(), song.events.end(), tick,
                                         [](const MidiEvent& e, std::int64_t t) { return e.tick < t; });
-    for (auto event = song.events.begin(); event != first; ++event)
-        if (setsChannelState(*event))
-            engine->send(song, *event, engine->synthesized);
     next = std::size_t(first - song.events.begin());
+    setChannels();
     pos = song.timing.frameAtTick(tick, Mixer::sampleRate);
     live = true;
+}
+
+// Going on after a stop: another piece may have played meanwhile, so the channels are set
+// again as this piece left them.
+void SequencerPiece::resume()
+{
+    setChannels();
+    live = true;
+}
+
+// Every channel from the synthesizer's start state, then what the events sent so far (up
+// to `next`) set on the channels, but no note. So a pass sounds the same whatever played
+// before it: the last piece's instruments, or its fade to silence, do not carry over, and
+// a pass recorded once sounds as any later one synthesized afresh would.
+void SequencerPiece::setChannels()
+{
+    engine->resetChannels(this);
+    for (std::size_t i = 0; i < next; ++i)
+        if (setsChannelState(song.events[i]))
+            engine->send(song, song.events[i], engine->synthesized);
 }
 
 void SequencerPiece::stop()
@@ -324,6 +343,7 @@ Sequencer::Sequencer(Mixer& mixer, const SequencerSettings& config) : mixer(mixe
         delete_fluid_settings(settings);
         throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "The MIDI synthesizer could not be started")));
     }
+    keepStartLevels();
     loadSoundfont(config);
     mixer.addSource(this);
 }
@@ -351,6 +371,9 @@ void Sequencer::loadSoundfont(const SequencerSettings& config)
         soundfontId = fluid_synth_sfload(synth, candidate.c_str(), 1);
         if (soundfontId != FLUID_FAILED) {
             loadedSoundfont = candidate;
+            // Every start selects program 0 and the standard kit on the channels: they stay
+            // loaded, so that no start reads samples from the disk under the mixer's lock.
+            pinPresets({MidiPreset{0, 0, false}, MidiPreset{0, 0, true}});
             return;
         }
         tried += (tried.empty() ? "" : ", ") + candidate.string();
@@ -378,7 +401,9 @@ std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
 }
 
 // The synthesizer finds a preset it lacks the way it would at the program change: a
-// melodic one in bank 0 (the same program, then program 0), a drum kit as kit 0.
+// melodic one in bank 0 (the same program, then program 0), a drum kit as kit 0. A preset
+// stays pinned while any piece (or the start state) needs it: the synthesizer's own pin is
+// one flag, so the pieces' pins are counted here.
 std::vector<std::pair<int, int>> Sequencer::pinPresets(const std::vector<MidiPreset>& presets)
 {
     std::vector<std::pair<int, int>> pinned;
@@ -392,10 +417,13 @@ std::vector<std::pair<int, int>> Sequencer::pinPresets(const std::vector<MidiPre
             preset.drums ? std::pair(drumBank, 0) : std::pair(0, 0),
         };
         for (const auto& [bank, program] : tries) {
-            if (fluid_synth_pin_preset(synth, soundfontId, bank, program) != FLUID_OK)
+            const bool held = pinCounts.count({bank, program}) > 0;
+            if (!held && fluid_synth_pin_preset(synth, soundfontId, bank, program) != FLUID_OK)
                 continue;
-            if (std::find(pinned.begin(), pinned.end(), std::pair(bank, program)) == pinned.end())
+            if (std::find(pinned.begin(), pinned.end(), std::pair(bank, program)) == pinned.end()) {
                 pinned.emplace_back(bank, program);
+                ++pinCounts[{bank, program}];
+            }
             break;
         }
     }
@@ -404,8 +432,13 @@ std::vector<std::pair<int, int>> Sequencer::pinPresets(const std::vector<MidiPre
 
 void Sequencer::unpin(const std::vector<std::pair<int, int>>& pinned)
 {
-    for (const auto& [bank, program] : pinned)
-        fluid_synth_unpin_preset(synth, soundfontId, bank, program);
+    for (const auto& preset : pinned) {
+        const auto count = pinCounts.find(preset);
+        if (count == pinCounts.end() || --count->second > 0)
+            continue;
+        pinCounts.erase(count);
+        fluid_synth_unpin_preset(synth, soundfontId, preset.first, preset.second);
+    }
 }
 
 void Sequencer::setOnPieceEnded(std::function<void()> callback)
@@ -459,12 +492,64 @@ void Sequencer::send(const MidiSong& song, const MidiEvent& event, std::uint64_t
     }
 }
 
-// "Reset all controllers" on every channel: voices that ring on keep sounding.
-void Sequencer::resetControllers()
+// Keeps the levels the synthesizer gives a channel when it starts, the General MIDI
+// power-on values (volume 100, pan and balance centred, the effect sends), which "reset
+// all controllers" leaves as they are.
+void Sequencer::keepStartLevels()
+{
+    for (int channel = 0; channel < channelCount; ++channel) {
+        for (std::size_t i = 0; i < levelControllers.size(); ++i) {
+            int value = 0;
+            fluid_synth_get_cc(synth, channel, levelControllers[i], &value);
+            startLevels[std::size_t(channel)][i] = std::uint8_t(value);
+        }
+        int range = 2;
+        fluid_synth_get_pitch_wheel_sens(synth, channel, &range);
+        startBendRange[std::size_t(channel)] = range;
+    }
+}
+
+// Every channel back to its power-on state: the drum kit on channel 10 and melodic
+// instruments on the others, "reset all controllers" (pedals off, expression full, pitch
+// bend centred, no parameter number selected), its notes released, a bend range of two
+// semitones, program 0 of bank 0 (bank 128 on the drum channel), and the start levels.
+//
+// When nothing else sounds, the whole synthesizer is reset instead, which does all that and
+// empties its reverb and chorus too: a pass then sounds as on a synthesizer that has just
+// played nothing. Else voices that ring on keep ringing, and each channel is reset on its
+// own.
+void Sequencer::resetChannels(const SequencerPiece* starting)
+{
+    constexpr int drumChannel = 9;
+    for (int channel = 0; channel < channelCount; ++channel) {
+        const int type = channel == drumChannel ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC;
+        fluid_synth_set_channel_type(synth, channel, type);
+    }
+    if (quietBesides(starting)) {
+        if (voicesCut)
+            retireCutVoices();
+        fluid_synth_system_reset(synth);
+        return;
+    }
+    for (int channel = 0; channel < channelCount; ++channel)
+        resetChannel(channel);
+}
+
+void Sequencer::resetChannel(int channel)
 {
     constexpr int resetAllControllers = 121;
-    for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_cc(synth, channel, resetAllControllers, 0);
+    constexpr int bankSelect = 0;
+    constexpr int bankSelectFine = 32;
+    fluid_synth_cc(synth, channel, resetAllControllers, 0);
+    // After the reset, so that notes the sustain pedal held are released too.
+    fluid_synth_all_notes_off(synth, channel);
+    const auto& levels = startLevels[std::size_t(channel)];
+    for (std::size_t i = 0; i < levelControllers.size(); ++i)
+        fluid_synth_cc(synth, channel, levelControllers[i], levels[i]);
+    fluid_synth_pitch_wheel_sens(synth, channel, startBendRange[std::size_t(channel)]);
+    fluid_synth_cc(synth, channel, bankSelect, 0);
+    fluid_synth_cc(synth, channel, bankSelectFine, 0);
+    fluid_synth_program_change(synth, channel, 0);
 }
 
 bool Sequencer::anySounding() const
@@ -473,14 +558,14 @@ bool Sequencer::anySounding() const
                        [](const SequencerPiece* piece) { return piece->sounding(); });
 }
 
-// Nothing but `piece` is playing and no voice rings: what the synthesizer makes from now
-// on is that piece alone.
+// Nothing but `piece` is playing and no voice rings (every voice left was cut): what the
+// synthesizer makes from now on is that piece alone.
 bool Sequencer::quietBesides(const SequencerPiece* piece) const
 {
     const bool othersSounding = std::any_of(
         pieces.begin(), pieces.end(),
         [piece](const SequencerPiece* other) { return other != piece && other->sounding(); });
-    return !othersSounding && fluid_synth_get_active_voice_count(synth) == 0;
+    return !othersSounding && (voicesCut || fluid_synth_get_active_voice_count(synth) == 0);
 }
 
 // The piece whose recording takes this render: it must be the only one the synthesizer
@@ -505,6 +590,25 @@ SequencerPiece* Sequencer::soleCapture()
 void Sequencer::silence()
 {
     fluid_synth_all_sounds_off(synth, -1);
+    voicesCut = true;
+}
+
+// The synthesizer's next `frames` frames, into `left` and `right`.
+void Sequencer::renderSynth(int frames)
+{
+    fluid_synth_write_float(synth, frames, left.data(), 0, 1, right.data(), 0, 1);
+    framesAsked += std::uint64_t(frames);
+    voicesCut = false;
+}
+
+// Voices cut leave the synthesizer only when it next renders, and their last sound goes
+// into its reverb then; it also renders in blocks of 64 frames and keeps what it made
+// ahead. So, before a reset, it renders to the end of its block and one block more, and
+// that output, which holds only what was cut, is dropped.
+void Sequencer::retireCutVoices()
+{
+    constexpr std::uint64_t block = 64;
+    renderSynth(int((block - framesAsked % block) % block + block));
 }
 
 // Renders in steps that end where an event or a piece's end is due, so that each event
@@ -516,7 +620,7 @@ void Sequencer::synthesize(float* stereo, int frames)
         std::int64_t count = std::min<std::int64_t>(frames - done, std::int64_t(left.size()));
         for (SequencerPiece* piece : pieces)
             count = std::min(count, piece->sendDue(synthesized + std::uint64_t(done)));
-        fluid_synth_write_float(synth, int(count), left.data(), 0, 1, right.data(), 0, 1);
+        renderSynth(int(count));
         float* out = stereo + 2 * done;
         for (int i = 0; i < count; ++i) {
             out[2 * i] += left[std::size_t(i)];
@@ -550,6 +654,11 @@ void Sequencer::mix(float* stereo, int frames)
     bool ended = false;
     for (SequencerPiece* piece : pieces)
         ended = piece->afterRender() || ended;
+    // The synthesizer is not run again until a piece plays: a voice still sounding after the
+    // last tail has rung out (a note the pedal holds, or one never released) would stand
+    // frozen and sound on under the next piece.
+    if (synthesizing && !anySounding())
+        silence();
     if (ended && onPieceEnded)
         onPieceEnded();
 }

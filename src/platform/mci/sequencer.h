@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,12 @@ class SequencerPiece;
 // opened file is read whole into its events, each with the sample frame its tempo map
 // gives, and the render sends every event to the synthesizer at that frame, rendering
 // between them. So a piece keeps time exactly however often its tempo changes, and its end
-// is known to the frame. A piece that loops from its beginning is synthesized once and
-// then played back from a recording of its first pass (see PassRecording). Without a
-// soundfont the synthesizer still runs, so pieces start, end and report their mode exactly
-// as with one; they are only silent.
+// is known to the frame. Every pass starts from the channels' General MIDI power-on state
+// and what the piece's own events before its start set, never from what an earlier piece
+// or pass left. A piece that loops from its beginning is synthesized once and then played
+// back from a recording of its first pass (see PassRecording). Without a soundfont the
+// synthesizer still runs, so pieces start, end and report their mode exactly as with one;
+// they are only silent.
 //
 // Every event sent and every render is made under the mixer's lock. The one exception is
 // loading a piece's samples when it is opened (see pinPresets), which relies on the
@@ -77,22 +80,41 @@ private:
     std::vector<std::pair<int, int>> pinPresets(const std::vector<MidiPreset>& presets);
     void unpin(const std::vector<std::pair<int, int>>& pinned);
     void send(const MidiSong& song, const MidiEvent& event, std::uint64_t frame);
-    void resetControllers();
+    void keepStartLevels();
+    void resetChannels(const SequencerPiece* starting);
+    void resetChannel(int channel);
     bool anySounding() const;
     bool quietBesides(const SequencerPiece* piece) const;
     SequencerPiece* soleCapture();
     void synthesize(float* stereo, int frames);
+    void renderSynth(int frames);
     void silence();
+    void retireCutVoices();
+
+    static constexpr int channelCount = 16;
+    // Controllers that hold a channel's levels and that "reset all controllers" leaves
+    // alone: volume, balance, pan (each with its fine part), the sound controllers and the
+    // effect sends.
+    static constexpr std::array<int, 21> levelControllers = {
+        7, 39, 8, 40, 10, 42, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 91, 92, 93, 94, 95};
 
     Mixer& mixer;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     std::filesystem::path loadedSoundfont;
     int soundfontId = -1;
+    // What each channel starts with, as the synthesizer made it (see keepStartLevels).
+    std::array<std::array<std::uint8_t, levelControllers.size()>, channelCount> startLevels{};
+    std::array<int, channelCount> startBendRange{};
+    std::map<std::pair<int, int>, int> pinCounts; // (bank, program): pieces that pinned it
     std::vector<SequencerPiece*> pieces;
     std::function<void()> onPieceEnded;
     EventProbe eventProbe;
     std::uint64_t synthesized = 0;
+    // Frames asked of FluidSynth in all, dropped ones too (see retireCutVoices).
+    std::uint64_t framesAsked = 0;
+    // Every voice was cut and the synthesizer has not rendered since.
+    bool voicesCut = false;
     std::array<float, 1024> left{};
     std::array<float, 1024> right{};
 };

@@ -333,6 +333,194 @@ TEST_F(MciSequencerPlaybackTest, APassFromAPositionIsSynthesized)
     EXPECT_GE(synthesized(), before + std::uint64_t(frames));
 }
 
+std::string message(int status, int data1, int data2)
+{
+    return {char(status), char(data1), char(data2)};
+}
+
+// Three notes on channel 1; over the last the volume (controller 7) falls to nothing.
+std::string fadingPiece()
+{
+    miditest::Track track;
+    track.tempo(0, 500000).program(0, 0, 0);
+    track.noteOn(0, 60).noteOff(480, 60).noteOn(0, 62).noteOff(480, 62).noteOn(0, 64);
+    for (int volume = 90; volume >= 0; volume -= 10)
+        track.raw(48, message(0xB0, 7, volume));
+    track.noteOff(0, 64).end();
+    return miditest::midiFile(0, 480, {track});
+}
+
+// Every pass starts from the channels' start state: a piece that fades out sounds again
+// at its next pass, whether that pass is synthesized or played back from its recording.
+TEST_F(MciSequencerTest, APieceThatFadesOutSoundsAgainAtItsNextPass)
+{
+    skipWithoutSoundfont();
+    temp.makeFile("my game/Midi/fade.mid", fadingPiece());
+    // A pass broken off is not recorded; restarted at once, the last notes still ring.
+    const struct {
+        const char* how;
+        std::vector<std::string> duringFirstPass;
+        int buffersBetween;
+        bool synthesized;
+    } ways[] = {
+        {"played back", {}, 200, false},
+        {"synthesized after a pause", {"stop FADE", "play FADE"}, 200, true},
+        {"synthesized at once", {"stop FADE", "play FADE"}, 0, true},
+    };
+    const auto loudestOfFirstBuffers = [this] {
+        float loudest = 0;
+        for (int i = 0; i < 8; ++i)
+            loudest = std::max(loudest, render());
+        return loudest;
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_EQ(mci.send(openCommand("midi\\fade.mid", "FADE")), "");
+        ASSERT_EQ(mci.send("play FADE from 0"), "");
+        const float first = loudestOfFirstBuffers();
+        for (const std::string& command : way.duringFirstPass)
+            ASSERT_EQ(mci.send(command), "");
+        while (mci.send("status FADE mode") == "playing")
+            render();
+        for (int i = 0; i < way.buffersBetween; ++i)
+            render();
+        const std::uint64_t before = mci.sequencer()->synthesizedFrames();
+        ASSERT_EQ(mci.send("play FADE from 0"), "");
+        const float again = loudestOfFirstBuffers();
+        EXPECT_EQ(mci.sequencer()->synthesizedFrames() > before, way.synthesized);
+        EXPECT_GT(first, 10 * audible);
+        EXPECT_GT(again, first / 2);
+        if (way.buffersBetween > 0) { // else the last pass's notes ring under the new one
+            EXPECT_NEAR(again, first, 0.05f * first);
+        }
+        ASSERT_EQ(mci.send("close FADE"), "");
+    }
+}
+
+// Two notes on channel 1 and two drum strokes on channel 10, with no program change and no
+// controller: what they sound like is the start state's alone.
+std::string plainPiece()
+{
+    miditest::Track track;
+    track.tempo(0, 500000);
+    track.noteOn(0, 60).noteOn(0, 36, 100, 9).noteOff(480, 60).noteOff(0, 36, 9);
+    track.noteOn(0, 67).noteOn(0, 38, 100, 9).noteOff(480, 67).noteOff(0, 38, 9);
+    return miditest::midiFile(0, 480, {track.end()});
+}
+
+// A piece of one second, two notes on channel 1 under two drum strokes on channel 10, after
+// `atStart` (channel messages at its first tick), with `overLastNote` spread over its
+// second note. Every such piece keeps the synthesizer busy for the same time.
+std::string earlierPiece(const std::vector<std::string>& atStart,
+                         const std::vector<std::string>& overLastNote = {})
+{
+    miditest::Track track;
+    track.tempo(0, 500000);
+    for (const std::string& bytes : atStart)
+        track.raw(0, bytes);
+    track.noteOn(0, 60).noteOn(0, 36, 100, 9).noteOff(480, 60).noteOff(0, 36, 9);
+    track.noteOn(0, 62).noteOn(0, 38, 100, 9);
+    const std::uint32_t step = 480 / std::uint32_t(overLastNote.size() + 1);
+    for (const std::string& bytes : overLastNote)
+        track.raw(step, bytes);
+    track.noteOff(480 - step * std::uint32_t(overLastNote.size()), 62).noteOff(0, 38, 9);
+    return miditest::midiFile(0, 480, {track.end()});
+}
+
+// What the start state sets, changed on channels 1 and 10; the pedal stays down. (Not the
+// effect sends: see below.)
+std::vector<std::string> everySetting()
+{
+    std::vector<std::string> messages = {{char(0xC0), char(40)}, {char(0xC9), char(25)},
+                                         message(0xE0, 0, 0x60), message(0xB9, 7, 20)};
+    for (const auto& [controller, value] : std::vector<std::pair<int, int>>{
+             {0, 1}, {7, 30}, {10, 0}, {11, 60}, {1, 100}, {64, 127},
+             {101, 0}, {100, 0}, {6, 12}}) // the last three: a bend range of 12 semitones
+        messages.push_back(message(0xB0, controller, value));
+    return messages;
+}
+
+// The first second of `piece` played from its start on a fresh synthesizer, after
+// `earlier` has played to its end on it and been closed. Empty without a soundfont.
+std::vector<float> firstSecondOf(const std::string& piece, const std::string& earlier)
+{
+    filetest::TempFolder temp;
+    temp.makeFile("game/piece.mid", piece);
+    temp.makeFile("game/earlier.mid", earlier);
+    platform::GameFolder folder(temp.at("game"));
+    platform::Mixer mixer;
+    platform::MciService mci(folder, mixer);
+    std::vector<float> buffer(2 * bufferFrames);
+    EXPECT_EQ(mci.send("open \"earlier.mid\" alias E"), "");
+    EXPECT_EQ(mci.send("play E from 0"), "");
+    for (int frames = 0; frames < 4 * pieceFrames; frames += bufferFrames)
+        mixer.render(buffer.data(), bufferFrames);
+    EXPECT_EQ(mci.send("status E mode"), "stopped");
+    EXPECT_EQ(mci.send("close E"), "");
+    EXPECT_EQ(mci.send("open \"piece.mid\" alias P"), "");
+    if (mci.sequencer()->soundfont().empty())
+        return {};
+    EXPECT_EQ(mci.send("play P from 0"), "");
+    std::vector<float> samples;
+    for (int frames = 0; frames < pieceFrames; frames += bufferFrames) {
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        mixer.render(buffer.data(), bufferFrames);
+        samples.insert(samples.end(), buffer.begin(), buffer.end());
+    }
+    return samples;
+}
+
+// The largest difference between two renderings of plainPiece, leaving out the first two
+// blocks of 64 frames of each of its notes: FluidSynth starts a voice from the levels
+// (pan, effect sends) of the note it last played and ramps them to the new note's over
+// its first block, so a note's first frames keep a trace of whatever played before.
+float largestDifferencePastAttacks(const std::vector<float>& a, const std::vector<float>& b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    constexpr std::size_t attack = 128;
+    const std::size_t noteStarts[] = {0, pieceFrames / 2};
+    float largest = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const std::size_t frame = i / 2;
+        if (std::any_of(std::begin(noteStarts), std::end(noteStarts),
+                        [&](std::size_t start) { return frame >= start && frame < start + attack; }))
+            continue;
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    }
+    return largest;
+}
+
+// Nothing a piece sets on the channels reaches the next piece: it sounds as it does after
+// a piece that changed nothing. (Not as on a synthesizer that never played: there every
+// voice starts from silent levels, see above.) The reverb and the chorus run on from what
+// they were given before (their slow modulation), which no reset takes back; that moves
+// the samples by less than a hundredth of the peak, a carried-over instrument or level by
+// a good part of it. So the effect sends, which only feed those, are left out above.
+TEST(SequencerStartState, APieceSoundsTheSameWhateverPlayedBeforeIt)
+{
+    const std::vector<float> afterPlain = firstSecondOf(plainPiece(), earlierPiece({}));
+    if (afterPlain.empty())
+        GTEST_SKIP() << "no General MIDI soundfont installed (timgm6mb-soundfont)";
+    const float peak = *std::max_element(afterPlain.begin(), afterPlain.end());
+    ASSERT_GT(peak, 10 * audible);
+    std::vector<std::string> fade;
+    for (int volume = 90; volume >= 0; volume -= 10)
+        fade.push_back(message(0xB0, 7, volume));
+    const struct {
+        const char* what;
+        std::string earlier;
+    } histories[] = {
+        {"after a violin (program 40)", earlierPiece({{char(0xC0), char(40)}})},
+        {"after a piece changing every setting", earlierPiece(everySetting())},
+        {"after a fade to silence", earlierPiece({}, fade)},
+    };
+    for (const auto& history : histories) {
+        SCOPED_TRACE(history.what);
+        const std::vector<float> after = firstSecondOf(plainPiece(), history.earlier);
+        EXPECT_LE(largestDifferencePastAttacks(after, afterPlain), 0.01f * peak);
+    }
+}
+
 // Without a soundfont the music is silent, yet opens succeed and the piece keeps time.
 class MciSequencerWithoutSoundfontTest : public mcitest::MciFixture {
 protected:
