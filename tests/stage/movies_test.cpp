@@ -66,8 +66,7 @@ TEST(Movies, PlayedOnceShowsOnTheStageAndStopsAtTheEnd)
 // title and a first page come up without it, and the movie then plays with its sound.
 TEST(Movies, TheMovieModuleIsLoadedAtTheFirstMovieAndThenPlaysWithSound)
 {
-    if (platform::movieModuleLoaded())
-        GTEST_SKIP() << "an earlier test of this process loaded the movie module";
+    platform::forgetMovieModule(); // as if no earlier test of this process had loaded it
     MovieGame g("before\r\n.\r\n.g avi\\op.mpg\r\nwatching\r\n.\r\n");
     EXPECT_EQ(g.message(), "before\r\n");
     EXPECT_FALSE(platform::movieModuleLoaded());

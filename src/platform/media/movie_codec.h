@@ -47,12 +47,23 @@ public:
     virtual bool seek(double seconds) = 0;
 };
 
-// The module's entry points, looked up by these names. Open gives a codec, or null with
-// the reason in `error` (up to `errorSize` bytes, terminated): no exception crosses the
-// module's edge.
+// The module's entry points, looked up by these names. Interface gives the number of the
+// interface the module was built with; the player looks at it before anything else and
+// refuses a module of another number, so a module left over from another build is never
+// called through a layout it does not have. Open gives a codec, or null with the reason in
+// `error` (up to `errorSize` bytes, terminated). No exception crosses the module's edge: a
+// codec's calls do not throw either (a failure inside decodeNext ends the movie there).
+//
+// Raise `interfaceVersion` with every change to MovieCodec, DecodedMedia, MovieFrame or
+// the entry points. Modules from before the number existed have no Interface entry point;
+// they count as interface 1.
 namespace movie_module {
+inline constexpr int interfaceVersion = 2;
+inline constexpr int unnumberedInterface = 1;
+inline constexpr const char* interfaceName = "vnplayer_movie_interface";
 inline constexpr const char* openName = "vnplayer_movie_open";
 inline constexpr const char* versionName = "vnplayer_movie_library_version";
+using Interface = int (*)();
 using Open = MovieCodec* (*)(const char* file, char* error, unsigned long errorSize);
 using Version = const char* (*)();
 } // namespace movie_module

@@ -5,7 +5,10 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -16,8 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* moduleFile = "vnplayer-movie.so";
 
-// The module's entry points. It is loaded once for the process and never unloaded: codecs
-// made by it may live until the end.
+// The module's entry points, or why there are none. A module that loads stays loaded for
+// the process: codecs made by it may live until the end.
 struct MovieModule {
     movie_module::Open open = nullptr;
     movie_module::Version version = nullptr;
@@ -36,6 +39,32 @@ std::vector<fs::path> moduleCandidates()
             program.parent_path() / moduleFile};
 }
 
+template <typename Function>
+Function entryPoint(void* handle, const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(handle, name));
+}
+
+// Why the module opened from `file` cannot be used, or nothing. Its interface number is
+// asked first: nothing else of a module from another build may be called.
+std::string refusal(void* handle, const fs::path& file)
+{
+    const auto interface = entryPoint<movie_module::Interface>(handle, movie_module::interfaceName);
+    const bool opens = dlsym(handle, movie_module::openName) != nullptr;
+    if (!interface && !opens)
+        return file.string() + " is not the player's movie module";
+    const int found = interface ? interface() : movie_module::unnumberedInterface;
+    if (found != movie_module::interfaceVersion)
+        return file.string() + " is a movie module of interface " + std::to_string(found)
+            + ", and this player needs interface "
+            + std::to_string(movie_module::interfaceVersion) + " (it comes from another build)";
+    for (const char* name : {movie_module::openName, movie_module::versionName}) {
+        if (!dlsym(handle, name))
+            return file.string() + " is not a whole movie module: it lacks " + name;
+    }
+    return {};
+}
+
 MovieModule loadModule()
 {
     MovieModule module;
@@ -51,11 +80,13 @@ MovieModule loadModule()
             module.failure = std::string("cannot load the movie module: ") + dlerror();
             return module;
         }
-        module.open = reinterpret_cast<movie_module::Open>(dlsym(handle, movie_module::openName));
-        module.version =
-            reinterpret_cast<movie_module::Version>(dlsym(handle, movie_module::versionName));
-        if (!module.open || !module.version)
-            module.failure = candidate.string() + " is not the player's movie module";
+        module.failure = refusal(handle, candidate);
+        if (!module.failure.empty()) {
+            dlclose(handle);
+            return module;
+        }
+        module.open = entryPoint<movie_module::Open>(handle, movie_module::openName);
+        module.version = entryPoint<movie_module::Version>(handle, movie_module::versionName);
         return module;
     }
     module.failure = std::string(moduleFile) + " is not installed (looked for " + tried + ")";
@@ -63,19 +94,23 @@ MovieModule loadModule()
 }
 
 std::mutex moduleMutex;
+std::optional<MovieModule> moduleTried; // under moduleMutex
 std::atomic<bool> loaded = false;
 
-// The loaded module, or why it could not be loaded. A failure is not kept: the next movie
-// tries again.
+// The loaded module, or why it could not be loaded. The module is looked for once: after
+// a failure every movie is skipped at once, as a missing file is, and the failure is said
+// once, on standard error.
 MovieModule movieModule()
 {
-    static MovieModule module;
     const std::lock_guard lock(moduleMutex);
-    if (!loaded) {
-        module = loadModule();
-        loaded = module.failure.empty();
+    if (!moduleTried) {
+        moduleTried = loadModule();
+        loaded = moduleTried->failure.empty();
+        if (!loaded)
+            std::fprintf(stderr, "vnplayer: %s; movies are not played\n",
+                         moduleTried->failure.c_str());
     }
-    return module;
+    return *moduleTried;
 }
 
 } // namespace
@@ -91,6 +126,8 @@ MovieDecoder::MovieDecoder(const std::filesystem::path& file)
         throw GameError(error);
 }
 
+MovieDecoder::MovieDecoder(std::unique_ptr<MovieCodec> codec) : codec(std::move(codec)) {}
+
 MovieDecoder::~MovieDecoder() = default;
 
 std::string movieModuleVersion()
@@ -102,6 +139,13 @@ std::string movieModuleVersion()
 bool movieModuleLoaded()
 {
     return loaded;
+}
+
+void forgetMovieModule()
+{
+    const std::lock_guard lock(moduleMutex);
+    moduleTried.reset();
+    loaded = false;
 }
 
 } // namespace platform

@@ -25,6 +25,8 @@ public:
     // and naming the module when the module cannot be loaded. A sound stream that cannot
     // be decoded is left out.
     explicit MovieDecoder(const std::filesystem::path& file);
+    // A decoder over a codec made elsewhere, in place of the module's (tests).
+    explicit MovieDecoder(std::unique_ptr<MovieCodec> codec);
     ~MovieDecoder();
     MovieDecoder(const MovieDecoder&) = delete;
     MovieDecoder& operator=(const MovieDecoder&) = delete;
@@ -59,10 +61,17 @@ private:
 // The version of FFmpeg the movie module was built with, loading the module if need be;
 // or why it cannot be loaded. The module is looked for at VNPLAYER_MOVIE_MODULE when that
 // is set, else in the installed place relative to the program, then beside the program and
-// one folder up (a build tree's program, tests and benchmarks).
+// one folder up (a build tree's program, tests and benchmarks). It is looked for once per
+// process: a module that is missing, is not ours, or was built for another interface (see
+// movie_module::interfaceVersion) is let go again and said once on standard error, and
+// every movie is then skipped as a missing file is.
 std::string movieModuleVersion();
 
 // Whether the movie module has been loaded in this process.
 bool movieModuleLoaded();
+
+// For tests: forgets the outcome of the last load, so that the next movie looks for the
+// module again. A module that had loaded stays in memory.
+void forgetMovieModule();
 
 } // namespace platform

@@ -212,8 +212,17 @@ void MoviePlayback::restart(double at)
     endedFor = 0;
     picturesEnd = at;
     soundEnd = at;
-    if (!decoder || !decoder->seek(at))
+    if (!seekDecoder(at))
         reopen(at);
+}
+
+bool MoviePlayback::seekDecoder(double at)
+{
+    try {
+        return decoder && decoder->seek(at);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // A container that cannot seek is read again from the start.
@@ -259,13 +268,21 @@ bool MoviePlayback::wantsPacket() const
         && sound.queuedFrames() < soundAhead;
 }
 
+// A failure while decoding (memory running out, above all) ends the movie where it is, as
+// a damaged file does: what was decoded before it still plays. Nothing may leave the
+// decoding thread.
 void MoviePlayback::decodePacket()
 {
     decoded.clear();
-    if (decoder->decodeNext(decoded))
-        take(decoded);
-    else
+    try {
+        if (decoder->decodeNext(decoded))
+            take(decoded);
+        else
+            decoderDone = true;
+    } catch (const std::exception&) {
+        decoded.clear();
         decoderDone = true;
+    }
 }
 
 void MoviePlayback::take(DecodedMedia& media)

@@ -127,11 +127,11 @@ TEST(MovieDecoderTest, SeekingIntoTheMovieStartsThere)
 } // namespace
 
 // Without its module the decoder says which movie could not be played and why, and the
-// version report says there are no movies. The next decoder tries again.
+// version report says there are no movies. Once the failure is forgotten, the next decoder
+// looks for the module again (see movie_module_test.cpp for a failure that is kept).
 TEST(MovieDecoderTest, AMissingModuleIsReportedWithTheMovieAndTheModule)
 {
-    if (platform::movieModuleLoaded())
-        GTEST_SKIP() << "an earlier test of this process loaded the movie module";
+    platform::forgetMovieModule();
     qputenv("VNPLAYER_MOVIE_MODULE", "/nonexistent/vnplayer-movie.so");
     try {
         MovieDecoder decoder(movietest::fixture("tone.mpg"));
@@ -143,5 +143,6 @@ TEST(MovieDecoderTest, AMissingModuleIsReportedWithTheMovieAndTheModule)
     }
     EXPECT_EQ(platform::movieModuleVersion().rfind("(no movies: ", 0), 0u);
     qunsetenv("VNPLAYER_MOVIE_MODULE");
+    platform::forgetMovieModule();
     EXPECT_TRUE(MovieDecoder(movietest::fixture("tone.mpg")).hasSound());
 }

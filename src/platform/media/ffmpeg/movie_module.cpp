@@ -101,6 +101,9 @@ public:
 private:
     struct Streams;
 
+    bool readNext(DecodedMedia& out);
+    bool seekTo(double seconds);
+
     void decodePacket(AVCodecContext* decoder, const AVPacket* packet, DecodedMedia& out);
     void addPicture(DecodedMedia& out);
     void addSound(DecodedMedia& out);
@@ -173,7 +176,29 @@ double FfmpegMovieCodec::duration() const
     return length == AV_NOPTS_VALUE || length < 0 ? 0.0 : double(length) / AV_TIME_BASE;
 }
 
+// No exception leaves the module: memory running out while decoding ends the movie there,
+// as a damaged file does.
 bool FfmpegMovieCodec::decodeNext(DecodedMedia& out)
+{
+    try {
+        return readNext(out);
+    } catch (const std::exception&) {
+        av_packet_unref(streams->packet.get());
+        finished = true;
+        return false;
+    }
+}
+
+bool FfmpegMovieCodec::seek(double seconds)
+{
+    try {
+        return seekTo(seconds);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FfmpegMovieCodec::readNext(DecodedMedia& out)
 {
     if (finished)
         return false;
@@ -197,7 +222,7 @@ bool FfmpegMovieCodec::decodeNext(DecodedMedia& out)
     return true;
 }
 
-bool FfmpegMovieCodec::seek(double seconds)
+bool FfmpegMovieCodec::seekTo(double seconds)
 {
     // The start is position 0 rather than the container's start time: seeking backward to
     // 0 lands on the first pack, and playback from there repeats the first run exactly.
@@ -368,6 +393,11 @@ vnplayer_movie_open(const char* file, char* error, unsigned long errorSize)
         }
         return nullptr;
     }
+}
+
+__attribute__((visibility("default"))) int vnplayer_movie_interface()
+{
+    return platform::movie_module::interfaceVersion;
 }
 
 __attribute__((visibility("default"))) const char* vnplayer_movie_library_version()
