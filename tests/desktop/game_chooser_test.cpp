@@ -223,6 +223,7 @@ TEST(GameChooser, AFolderNamedInCodePage932IsChosenByItsNameAndRemembered)
     EXPECT_EQ(desktop::gameFolderToPlay(f.at(f.program), again, false), raw);
     QCoreApplication::processEvents();
     EXPECT_EQ(none.shown, 0);
+    fs::remove_all(raw); // Qt cannot remove a name that is not UTF-8
 }
 
 struct TypedPath {
@@ -257,6 +258,7 @@ TEST(GameChooser, ATypedPathFindsEachNameAsItReads)
         ASSERT_TRUE(found);
         EXPECT_EQ(found->native(), (root / c.onDisk).native());
     }
+    fs::remove_all(root); // Qt cannot remove names that are not UTF-8
 }
 
 // The last game's path is kept byte for byte; a configuration an earlier version of the

@@ -503,11 +503,23 @@ Start startAndSave(const fs::path& game, const fs::path& dataHome)
     return start;
 }
 
+// A scratch folder whose game folder is made writable again at the end, so that it can go.
+struct Scratch {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const fs::path game = root / "game";
+    ~Scratch()
+    {
+        std::error_code error;
+        fs::permissions(game, fs::perms::owner_all, fs::perm_options::add, error);
+    }
+};
+
 std::string checkPlaceCase(const PlaceCase& c)
 {
-    QTemporaryDir scratch;
-    const fs::path root = scratch.path().toStdString();
-    const fs::path game = root / "game";
+    Scratch scratch;
+    const fs::path& root = scratch.root;
+    const fs::path& game = scratch.game;
     const fs::path dataHome = root / "data";
     makeGame(QString::fromStdString(game.string()));
     writeGameFile(QString::fromStdString(game.string()), "save1.dat", slot(1));
@@ -598,9 +610,9 @@ TEST(RecordPlace, ADataFolderIsFilledWholeOrNotAtAll)
     inReadOnlyProcess([]() -> std::string {
         if (!asAnotherUser())
             return "could not become another user\n";
-        QTemporaryDir scratch;
-        const fs::path root = scratch.path().toStdString();
-        const fs::path game = root / "game";
+        Scratch scratch;
+        const fs::path& root = scratch.root;
+        const fs::path& game = scratch.game;
         const fs::path dataHome = root / "data";
         makeGame(QString::fromStdString(game.string()));
         const std::string key = desktop::gameKey(platform::GameFolder(game));
