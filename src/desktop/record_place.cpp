@@ -182,8 +182,10 @@ void RecordPlace::settle(platform::GameFolder& game)
 }
 
 // The folder of this game's name whose key has another hash (its scenario has changed since
-// it was made), and which was filled from this game folder (or does not say from where);
-// the one changed last when there are several.
+// it was made), and which was filled from this game folder; the one changed last when there
+// are several. A folder an earlier version of the player made does not say where it was
+// filled from: it is taken only for a game folder that cannot be written (a patched
+// install), as a writable folder of that name may well be another game.
 std::optional<fs::path> RecordPlace::sameNameFolder() const
 {
     const std::string key = folder.filename().native();
@@ -197,7 +199,7 @@ std::optional<fs::path> RecordPlace::sameNameFolder() const
         if (entryName == key || !isKeyOf(entryName, name) || !entry.is_directory(error))
             continue;
         const std::optional<RecordOrigin> origin = readOrigin(entry.path());
-        if (origin && origin->gameFolder != here)
+        if (origin ? origin->gameFolder != here : gameWritable)
             continue;
         const std::int64_t newest = newestOf(readRecordSet(entry.path()));
         if (!best || newest > bestTime) {

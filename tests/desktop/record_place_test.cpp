@@ -659,6 +659,42 @@ TEST(RecordPlace, ADataFolderIsFilledWholeOrNotAtAll)
     });
 }
 
+// A data folder an earlier version of the player made says nothing of where it was filled
+// from. Under another key of the same folder name, it is taken (and carried over to the new
+// key) only for a game folder that cannot be written, as a patched install is; a writable
+// folder of that name may be another game, whose records stay where they are.
+TEST(RecordPlace, AnEarlierDataFolderUnderAnotherKeyIsTakenOnlyForAReadOnlyGame)
+{
+    inReadOnlyProcess([]() -> std::string {
+        if (!asAnotherUser())
+            return "could not become another user\n";
+        for (const bool writable : {true, false}) {
+            Scratch scratch;
+            const fs::path dataHome = scratch.root / "data";
+            makeGame(QString::fromStdString(scratch.game.string()));
+            const std::string key = desktop::gameKey(platform::GameFolder(scratch.game));
+            const fs::path earlier = dataHome / "vnplayer" / "games" /
+                                     (key.substr(0, key.size() - 16) + "0123456789abcdef");
+            for (const char* name : {"state.dat", "cgmode.dat", "endlist.dat", "save1.dat"})
+                writeGameFile(QString::fromStdString(earlier.string()), name,
+                              readGameFile(QString::fromStdString(scratch.game.string()), name));
+            writeGameFile(QString::fromStdString(earlier.string()), "save1.dat", slot(6));
+            setChanged(earlier / "save1.dat", 60);
+            setChanged(scratch.game / "save1.dat", 10);
+            setWritable(scratch.game, writable);
+            const Start start = startAndSave(scratch.game, dataHome);
+            const std::string what = writable ? "writable: " : "read-only: ";
+            if (!start.failure.empty() || start.loadSees != (writable ? 3 : 6))
+                return what + "a load sees " + std::to_string(start.loadSees) + " " +
+                       start.failure + "\n";
+            if (fs::exists(earlier) != writable ||
+                fs::exists(dataHome / "vnplayer" / "games" / key) == writable)
+                return what + "the earlier folder was " + (writable ? "taken\n" : "left\n");
+        }
+        return "";
+    });
+}
+
 // Once a data folder exists, the start writes nothing into the game folder to find out
 // whether it can be written: the folder's time of change stays as it was.
 TEST(RecordPlace, TheStartWritesNothingIntoTheGameFolder)
