@@ -352,7 +352,7 @@ void ReadingAids::storyEnded()
     if (skipping())
         stopSkipping();
     setAutoRead(false);
-    read.save();
+    read.flush();
 }
 
 // ---- keys and clicks ----

@@ -534,26 +534,39 @@ TEST(History, KeepsTheLastThousandPages)
     EXPECT_EQ(history.entries().back().text, QStringLiteral("answer 1004"));
 }
 
-TEST(ReadPages, AFileThatIsMissingEmptyOrDamagedIsNothingReadAndIsRewrittenWhole)
+// A file without the header counts as nothing read; in one with it, a damaged line loses
+// only itself. Either way the next write holds what was read.
+TEST(ReadPages, AFileThatIsMissingEmptyOrDamagedKeepsWhatCanBeReadAndIsRewrittenWhole)
 {
     const std::set<PageKey> two = {{10, 0x0123456789abcdefu}, {2048, 42}};
     EXPECT_EQ(reading::ReadPages::parse(reading::ReadPages::format(two)), two);
     const std::string good = reading::ReadPages::format(two);
-    for (const std::string& damaged :
-         {std::string(), std::string("vnplayer read pages 2\n"), good + "12 34\n",
-          good + "x12 0000000000000001\n", good + "12 000000000000000g\n",
-          good + "-1 0000000000000001\n", good.substr(0, good.size() - 3)}) {
-        SCOPED_TRACE(damaged);
+    const std::string damagedLast = good.substr(0, good.size() - 3);
+    const std::pair<std::string, std::set<PageKey>> cases[] = {
+        {std::string(), {}},
+        {std::string("vnplayer read pages 2\n"), {}},
+        {good + "12 34\n", two},
+        {good + "x12 0000000000000001\n", two},
+        {good + "12 000000000000000g\n", two},
+        {good + "-1 0000000000000001\n", two},
+        {damagedLast, {{10, 0x0123456789abcdefu}}},
+    };
+    for (const auto& [content, kept] : cases) {
+        SCOPED_TRACE(content);
         QTemporaryDir data;
         const fs::path file = fs::path(data.path().toStdString()) / "pages.txt";
-        writeGameFile(data.path(), "pages.txt", damaged);
+        writeGameFile(data.path(), "pages.txt", content);
+        testing::internal::CaptureStderr();
         {
             reading::ReadPages pages(file);
-            EXPECT_EQ(pages.size(), 0u);
+            EXPECT_EQ(pages.size(), kept.size());
             EXPECT_TRUE(pages.mark({7, 7}));
             EXPECT_FALSE(pages.mark({7, 7}));
         }
-        EXPECT_EQ(readGameFile(data.path(), "pages.txt"), reading::ReadPages::format({{7, 7}}));
+        testing::internal::GetCapturedStderr();
+        std::set<PageKey> written = kept;
+        written.insert({7, 7});
+        EXPECT_EQ(readGameFile(data.path(), "pages.txt"), reading::ReadPages::format(written));
     }
 }
 
