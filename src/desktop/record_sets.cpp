@@ -99,15 +99,6 @@ void removeLeftoverFills(const fs::path& target)
     }
 }
 
-void syncFolder(const fs::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Copies one record with its bytes and its time of change. Throws FileAccessError.
 void copyRecord(const std::string& name, const RecordCopy& record, const fs::path& copy)
 {
@@ -234,7 +225,7 @@ std::optional<std::string> fillFolder(const fs::path& target, const RecordSet& r
         for (const auto& [name, copy] : records)
             copyRecord(name, copy, hidden / copy.path.filename());
         writeOrigin(hidden, origin);
-        syncFolder(hidden);
+        platform::syncFolder(hidden);
         if (::rename(hidden.c_str(), target.c_str()) != 0)
             problem = std::strerror(errno);
     } catch (const platform::GameError& failure) {
@@ -243,7 +234,7 @@ std::optional<std::string> fillFolder(const fs::path& target, const RecordSet& r
     if (problem)
         fs::remove_all(hidden, error);
     else
-        syncFolder(target.parent_path());
+        platform::syncFolder(target.parent_path());
     ::close(lock);
     return problem;
 }

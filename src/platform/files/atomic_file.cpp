@@ -68,16 +68,6 @@ int writeAll(int fd, std::string_view bytes)
     return 0;
 }
 
-// Makes the rename itself durable. A failure here loses nothing the caller can act on.
-void syncFolder(const fs::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 std::string temporaryPrefix(const fs::path& target)
 {
     return "." + target.filename().native() + ".";
@@ -191,6 +181,15 @@ void writeFileAtomically(const fs::path& target, std::string_view bytes,
                          std::string_view gamePathForMessages)
 {
     FileReplacement(target, bytes, gamePathForMessages).complete();
+}
+
+void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace platform

@@ -46,6 +46,10 @@ private:
     int fd = -1;
 };
 
+// Makes the entries of a folder (a rename into it, say) durable. A failure here loses
+// nothing the caller can act on.
+void syncFolder(const std::filesystem::path& folder);
+
 // Replaces the file at `target` with `bytes` in one go: FileReplacement and complete().
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string_view gamePathForMessages);
