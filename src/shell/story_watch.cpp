@@ -103,11 +103,11 @@ void StoryWatch::muteReadOn(bool on)
 void StoryWatch::skipEnded()
 {
     muted = false;
+    releaseHeldSound();
     if (!skippedPage)
         return;
     const ShownPage page{skippedPage->text, skippedPage->key};
     skippedPage.reset();
-    releaseHeldSound();
     tell([&page](StoryWatcher& w) { w.skipStoppedOn(page); });
 }
 

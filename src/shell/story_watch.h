@@ -106,8 +106,8 @@ public:
     void muteReadOn(bool on);
     // Whether a skip stops at a page, asked as the page is shown during a muted read-on.
     void setSkipStop(std::function<bool(const PageKey&)> stops) { skipStops = std::move(stops); }
-    // Skipping has stopped between read-ons: a page on screen that was skipped over now
-    // stands, its held sound starts and the watchers are told.
+    // Skipping has stopped between read-ons: the held sound starts, and a page on screen
+    // that was skipped over now stands, as the watchers are told.
     void skipEnded();
 
     bool storyRunning() const { return running; }
