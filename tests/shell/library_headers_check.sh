@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # The game's own files (shell, script, stage, audio, saves, frontend, extras) reach the
 # libraries only through the platform layer: no header of FluidSynth, SDL or FFmpeg may be
-# among the headers their objects were compiled from. Reads the header lists Ninja keeps.
+# among the headers their objects were compiled from. Reads the header lists the build keeps:
+# Ninja's log of them when NINJA is given, else the compiler's dependency files beside the
+# objects (the Makefile generators keep those).
 #
-# Usage: library_headers_check.sh NINJA BUILD_DIR
+# Usage: library_headers_check.sh BUILD_DIR [NINJA]
 set -euo pipefail
-ninja=$1
-build=$2
+build=$1
+ninja=${2:-}
 
-deps=$(cd "$build" && "$ninja" -t deps)
+# Each object's headers as "object:" lines followed by indented header lines.
+headers() {
+    if [ -n "$ninja" ]; then
+        (cd "$build" && "$ninja" -t deps)
+        return
+    fi
+    (cd "$build" && find CMakeFiles/vncore.dir/src -name '*.o.d' | sort | while read -r depfile; do
+        echo "${depfile%.d}: #deps"
+        sed -e '1s/^[^:]*://' -e 's/\\$//' "$depfile" | tr ' ' '\n' | grep -v '^$' | sed 's/^/    /'
+    done)
+}
+
+deps=$(headers)
 game='^CMakeFiles/vncore\.dir/src/(shell|script|stage|audio|saves|frontend|extras)/'
 seen=$(awk -v game="$game" '$0 ~ game {obj=$1; next} /^[^ ]/ {obj=""} obj != "" && /fluidsynth|SDL2|libav|libsw/ {print obj, $1}' <<<"$deps")
 objects=$(grep -Ec "$game" <<<"$deps" || true)
