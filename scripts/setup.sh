@@ -15,7 +15,9 @@ packages=(
     qt6-l10n-tools qt6-translations-l10n
     # run: the stand-in font for the game's Gothic face and a General MIDI soundfont
     fonts-ipafont-gothic timgm6mb-soundfont
-    # tests and benchmarks (sf3convert makes a soundfont with compressed samples)
+    # tests and benchmarks (sf3convert makes a soundfont with compressed samples; Qt's VNC
+    # platform plug-in runs the player without a display for the signal test)
+    qt6-qpa-plugins
     libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick sf3convert
     # the real-window check closes the window through a small Python script; the
     # accessibility check reads the window through the AT-SPI bus, as a screen reader does

@@ -157,7 +157,6 @@ void Accessibility::setSpeechVolume(int percent)
 // told.
 void Accessibility::moveFocus(QWidget* target)
 {
-    focused = target;
     setReportedFocus(target);
     if (!target)
         return;
@@ -239,7 +238,7 @@ void Accessibility::skipStoppedOn(const ShownPage& page)
 // way of the read-on button.
 void Accessibility::announcePage(const ShownPage& page)
 {
-    if (focused == window.ui.Label1)
+    if (reportedFocus() == window.ui.Label1)
         moveFocus(window.ui.imgAhead);
     moveFocus(window.ui.Label1);
     sayWhenFree(plainPage(page.text));

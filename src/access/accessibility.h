@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -100,8 +99,6 @@ private:
     bool asking = false;
     QString waiting;
     QTimer voiceTimer;
-    // What the focus was last moved onto.
-    QPointer<QWidget> focused;
     QAction* voicingItem = nullptr;
     QAction* rateItems[3] = {};
     QAction* volumeItems[3] = {};

@@ -92,7 +92,6 @@ struct SpeechLine {
     // The window's side, until it is destroyed: what the thread tells goes to its receiver.
     DesktopSpeech* owner = nullptr;
     QObject* answers = nullptr;
-    bool abandoned = false;
 };
 
 // Runs a job, unless the window's side has gone: nothing more is asked of the engine then.
@@ -100,7 +99,7 @@ void runJob(const Job& job, SpeechEngine& engine, SpeechLine& line)
 {
     {
         std::lock_guard lock(line.mutex);
-        if (line.abandoned)
+        if (!line.owner)
             return;
     }
     job(engine, line);
@@ -134,7 +133,6 @@ public:
     {
         std::lock_guard lock(line->mutex);
         line->owner = nullptr;
-        line->abandoned = true;
         line->early.clear();
         if (line->loop)
             QMetaObject::invokeMethod(
@@ -256,7 +254,7 @@ void runSpeechThread(std::shared_ptr<SpeechLine> line, SpeechEngineMaker makeEng
     std::vector<Job> early;
     {
         std::lock_guard lock(line->mutex);
-        if (line->abandoned)
+        if (!line->owner)
             return;
         line->inbox = &inbox;
         line->loop = &loop;

@@ -76,14 +76,6 @@ bool isKeyOf(const std::string& entry, const std::string& name)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::int64_t newestOf(const RecordSet& records)
-{
-    std::int64_t newest = std::numeric_limits<std::int64_t>::min();
-    for (const auto& [name, copy] : records)
-        newest = std::max(newest, copy.written);
-    return newest;
-}
-
 enum class Newer { Neither, GameFolder, DataFolder };
 
 // Which place holds the newer records (Neither when they hold the same).
@@ -201,7 +193,7 @@ std::optional<fs::path> RecordPlace::sameNameFolder() const
         const std::optional<RecordOrigin> origin = readOrigin(entry.path());
         if (origin ? origin->gameFolder != here : gameWritable)
             continue;
-        const std::int64_t newest = newestOf(readRecordSet(entry.path()));
+        const std::int64_t newest = newestDifferent(readRecordSet(entry.path()), {});
         if (!best || newest > bestTime) {
             best = entry.path();
             bestTime = newest;

@@ -28,9 +28,7 @@ namespace desktop {
 
 namespace {
 
-constexpr std::array<const char*, 9> recordNames = {"state.dat", "save1.dat",  "save2.dat",
-                                                    "save3.dat", "save4.dat",  "save5.dat",
-                                                    "save6.dat", "cgmode.dat", "endlist.dat"};
+constexpr const auto& recordNames = platform::GameFolder::recordNames;
 const std::string originHeader = "vnplayer records origin 1";
 constexpr const char* unreadable = "?";
 constexpr const char* absent = "-";
@@ -124,9 +122,10 @@ std::string formatOrigin(const RecordOrigin& origin)
         "folder " +
         QByteArray::fromStdString(origin.gameFolder.native()).toPercentEncoding().toStdString() +
         "\n";
-    for (const char* name : recordNames) {
+    for (const std::string_view record : recordNames) {
+        const std::string name(record);
         const auto found = origin.records.find(name);
-        text += std::string(name) + " " + (found == origin.records.end() ? absent : found->second) +
+        text += name + " " + (found == origin.records.end() ? absent : found->second) +
                 "\n";
     }
     return text;
@@ -138,10 +137,11 @@ RecordSet readRecordSet(const fs::path& folder)
 {
     RecordSet records;
     const platform::GameFolder place(folder);
-    for (const char* name : recordNames) {
+    for (const std::string_view record : recordNames) {
+        const std::string name(record);
         fs::path path;
         try {
-            path = place.resolve(std::string("\\") + name);
+            path = place.resolve("\\" + name);
         } catch (const platform::GameError&) {
             continue;
         }

@@ -128,8 +128,8 @@ void ReadPages::save()
 {
     if (!changed || !writable)
         return;
-    const auto since = now() - lastWrite;
-    if (everWritten && since < saveInterval) {
+    const auto since = lastWrite ? now() - *lastWrite : saveInterval;
+    if (since < saveInterval) {
         if (!outstandingTimer.isActive()) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(saveInterval - since);
             outstandingTimer.start(std::max<int>(1, static_cast<int>(wait.count())));
@@ -154,7 +154,6 @@ void ReadPages::finish()
 void ReadPages::write()
 {
     changed = false;
-    everWritten = true;
     lastWrite = now();
     outstandingTimer.stop();
     std::error_code error;

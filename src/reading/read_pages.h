@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -78,8 +79,8 @@ class ReadPages {
     std::set<PageKey> pages;
     bool changed = false;
     bool writable = true;
-    std::chrono::steady_clock::time_point lastWrite;
-    bool everWritten = false;
+    // When the file was last written, if it has been.
+    std::optional<std::chrono::steady_clock::time_point> lastWrite;
     QTimer outstandingTimer;
     std::unique_ptr<std::atomic<bool>> warned;
     std::unique_ptr<platform::WriteBehind> writer;

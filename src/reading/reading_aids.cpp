@@ -332,7 +332,6 @@ void ReadingAids::pageLeft()
 // A choice turns the skip toggle off; Ctrl held goes on after the answer.
 void ReadingAids::choiceShown(const QString&, const QString&)
 {
-    unreadStopsSkip = false;
     if (!skipOn)
         return;
     skipOn = false;
@@ -348,7 +347,6 @@ void ReadingAids::choiceTaken(int, const QString& answer)
 void ReadingAids::storyEnded()
 {
     closeHistory();
-    unreadStopsSkip = false;
     if (skipping())
         stopSkipping();
     setAutoRead(false);

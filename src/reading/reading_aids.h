@@ -133,7 +133,7 @@ private:
     qint64 heldSince = 0;
     QTimer skipTimer;
     // The page on screen, never shown before, came while skipping or with Ctrl down: no skip
-    // reads on from it.
+    // reads on from it. Cleared as it is left (a read-on) and when a story begins.
     bool unreadStopsSkip = false;
 
     // Auto-read: the wait for the page shown now, counted from the moment the read-on

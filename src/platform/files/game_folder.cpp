@@ -173,11 +173,10 @@ bool GameFolder::isRecord(std::string_view gamePath)
     const std::vector<QString> components = splitGamePath(gamePath);
     if (components.size() != 1)
         return false;
-    static const QStringList records = {
-        QStringLiteral("state.dat"), QStringLiteral("save1.dat"),  QStringLiteral("save2.dat"),
-        QStringLiteral("save3.dat"), QStringLiteral("save4.dat"),  QStringLiteral("save5.dat"),
-        QStringLiteral("save6.dat"), QStringLiteral("cgmode.dat"), QStringLiteral("endlist.dat")};
-    return records.contains(matchKey(components.front()));
+    const QString name = matchKey(components.front());
+    return std::any_of(recordNames.begin(), recordNames.end(), [&name](std::string_view record) {
+        return name == QLatin1String(record.data(), qsizetype(record.size()));
+    });
 }
 
 const fs::path& GameFolder::baseFor(std::string_view gamePath, bool forWrite) const

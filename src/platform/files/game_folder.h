@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     // The folder the records are in: the game folder unless moved.
     const std::filesystem::path& recordsFolder() const;
 
+    // The names of the game's record files, as the game writes them.
+    static constexpr std::array<std::string_view, 9> recordNames = {
+        "state.dat", "save1.dat", "save2.dat",  "save3.dat",  "save4.dat",
+        "save5.dat", "save6.dat", "cgmode.dat", "endlist.dat"};
     // Whether a game path names one of the record files.
     static bool isRecord(std::string_view gamePath);
 

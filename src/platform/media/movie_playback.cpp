@@ -212,17 +212,8 @@ void MoviePlayback::restart(double at)
     endedFor = 0;
     picturesEnd = at;
     soundEnd = at;
-    if (!seekDecoder(at))
+    if (!decoder || !decoder->seek(at))
         reopen(at);
-}
-
-bool MoviePlayback::seekDecoder(double at)
-{
-    try {
-        return decoder && decoder->seek(at);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 // A container that cannot seek is read again from the start.

@@ -92,7 +92,6 @@ private:
 
     // Without the lock (the decoding thread's own state).
     void restart(double at);
-    bool seekDecoder(double at);
     void reopen(double at);
 
     double wall() const;
