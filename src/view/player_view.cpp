@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 
 #include "desktop/settings.h"
 #include "platform/input/game_controllers.h"
@@ -68,10 +69,15 @@ PlayerView::PlayerView(MainWindow& window, desktop::Settings& settings, const Vi
     });
     buildMenu();
     scaled->setIntegerScale(options.integerScale || settings.integerScale());
-    // A remembered zoom that no longer fits (a smaller screen) gives way to the largest
-    // that does; one asked for on the command line is honoured as asked.
-    const int zoom = options.zoom ? *options.zoom
-                                  : std::min(settings.zoom(), scaled->largestFittingZoom());
+    // A zoom whose window would not fit the screen gives way to the largest that does; one
+    // asked for on the command line says so.
+    int zoom = options.zoom.value_or(settings.zoom());
+    if (const int fitting = scaled->largestFittingZoom(); zoom > fitting) {
+        if (options.zoom)
+            std::fprintf(stderr, "vnplayer: --zoom %d does not fit the screen; shown at %d×\n",
+                         zoom, fitting);
+        zoom = fitting;
+    }
     if (zoom != 1)
         scaled->setZoom(zoom);
     if (options.fullScreen || settings.fullScreen())

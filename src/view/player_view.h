@@ -23,7 +23,7 @@ class ScaledDisplay;
 // How the window is to be shown, from the command line; what is not given comes from the
 // user's remembered choice, and without one the window is the game's own, at 1×.
 struct ViewOptions {
-    std::optional<int> zoom; // honoured as asked, whether or not it fits the screen
+    std::optional<int> zoom; // the largest that fits the screen when it does not
     bool fullScreen = false;
     bool integerScale = false;
 };

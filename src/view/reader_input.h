@@ -71,6 +71,8 @@ public:
     // The answer the highlight is on (-1 for none), and the button the focus mark is on.
     int highlightedAnswer() const;
     QWidget* focusedButton() const;
+    // Puts the highlight on an answer of the choice on screen, as Up or Down would.
+    void markAnswer(int answer);
 
 signals:
     // The keyboard's mark has moved onto a button or an answer.
@@ -96,7 +98,6 @@ private:
     bool focusKey(int key, Qt::KeyboardModifiers modifiers);
     std::vector<platform::ui::ImageButton*> focusableButtons() const;
     void moveFocus(int step);
-    void markAnswer(int answer);
     void mark(FocusMark* mark, QWidget* target);
     void targetGone(QObject* target);
 

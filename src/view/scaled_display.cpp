@@ -41,6 +41,7 @@ ScaledDisplay::ScaledDisplay(QMainWindow& window, QWidget& client)
     : window(window), client(client)
 {
     scene.setBackgroundBrush(Qt::black);
+    window.installEventFilter(this);
 }
 
 // The client belongs to the window: it goes back there before the scene, which would
@@ -116,7 +117,7 @@ void ScaledDisplay::apply()
 void ScaledDisplay::showDirectly()
 {
     if (full || window.isFullScreen())
-        window.showNormal();
+        askWindowState(false);
     if (proxy) {
         proxy->setWidget(nullptr);
         delete proxy;
@@ -133,14 +134,18 @@ void ScaledDisplay::showDirectly()
 void ScaledDisplay::showScaled()
 {
     if (!proxy) {
+        // Shown at 1× the client stood under the menu bar; in the scene it stands at the
+        // origin. The view is shown at once, so that the window's size counts it.
         window.takeCentralWidget();
         client.setParent(nullptr);
+        client.move(0, 0);
         proxy = scene.addWidget(&client);
         scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(client.size())));
         view = makeView(scene);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         window.setCentralWidget(view);
+        view->show();
     }
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -148,21 +153,31 @@ void ScaledDisplay::showScaled()
         view->setMinimumSize(0, 0);
         view->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         if (!window.isFullScreen()) {
-            window.showFullScreen();
-            // Without a window manager nothing else makes the window cover the screen.
+            // Without a window manager nothing else makes the window cover the screen. The
+            // geometry goes first: set on a full-screen window, it would take the state away.
             if (const QScreen* screen = window.screen())
                 window.setGeometry(screen->geometry());
+            askWindowState(true);
         }
         fitView();
         return;
     }
     if (window.isFullScreen())
-        window.showNormal();
+        askWindowState(false);
     shownScale = zoomFactor;
     view->setTransform(QTransform::fromScale(shownScale, shownScale));
     view->setRenderHint(QPainter::SmoothPixmapTransform, false);
     view->setFixedSize(client.size() * zoomFactor);
     window.setFixedSize(window.sizeHint());
+}
+
+void ScaledDisplay::askWindowState(bool fullScreen)
+{
+    lastAsked.start();
+    if (fullScreen)
+        window.showFullScreen();
+    else
+        window.showNormal();
 }
 
 // Full screen: the largest scale at which the whole client fits the view, or the largest
@@ -186,6 +201,14 @@ void ScaledDisplay::fitView()
 
 bool ScaledDisplay::eventFilter(QObject* watched, QEvent* event)
 {
+    // The desktop may make the window full screen, or take it out, by its own command: the
+    // game is then shown as the player's own full screen shows it.
+    // A state the desktop reports shortly after the player asked for one may be the echo
+    // of an earlier request (F11 pressed twice quickly): only a later one is the desktop's.
+    if (watched == &window && event->type() == QEvent::WindowStateChange && event->spontaneous()
+        && window.isFullScreen() != full && !(lastAsked.isValid() && lastAsked.elapsed() < echoTime)) {
+        setFullScreen(window.isFullScreen());
+    }
     if (watched == view && event->type() == QEvent::Resize && full) {
         fitView();
         emit changed();

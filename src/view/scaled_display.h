@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsScene>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -60,6 +61,7 @@ private:
     void showDirectly();
     void showScaled();
     void fitView();
+    void askWindowState(bool fullScreen);
     void followCursor(QPointF viewportPoint);
     QSize windowSizeAt(int zoom) const;
 
@@ -72,6 +74,10 @@ private:
     bool full = false;
     bool wholeSteps = false;
     double shownScale = 1;
+    // When the player last asked the desktop for full screen or a normal window, and how
+    // long its answers may take to come back.
+    QElapsedTimer lastAsked;
+    static constexpr int echoTime = 1000; // ms
 };
 
 } // namespace view

@@ -365,6 +365,78 @@ TEST(View, FullScreenFitsTheScreenWithItsAspectKept)
     EXPECT_EQ(game->centralWidget(), game->ui.Picture1->parentWidget());
 }
 
+// A zoom or full screen chosen while the window is up, by the menu, the keys or the
+// desktop's own command, shows exactly what the same choice at start shows: the window's
+// size and every pixel of it, from the title (before a story) and in the story.
+TEST(View, ChosenWhileShownIsAsChosenAtStart)
+{
+    struct Case {
+        const char* what;
+        view::ViewOptions atStart;
+        std::function<void(Viewed&)> choose;
+    };
+    const Case cases[] = {
+        {"Ctrl+2", {2, false, false}, [](Viewed& v) { v.key(Qt::Key_2, Qt::ControlModifier); }},
+        {"Ctrl+3 after Ctrl+2", {3, false, false},
+         [](Viewed& v) {
+             v.key(Qt::Key_2, Qt::ControlModifier);
+             v.key(Qt::Key_3, Qt::ControlModifier);
+         }},
+        {"F11", {std::nullopt, true, false}, [](Viewed& v) { v.key(Qt::Key_F11); }},
+        {"Alt+Enter after F11 and Esc", {std::nullopt, true, false},
+         [](Viewed& v) {
+             v.key(Qt::Key_F11);
+             v.key(Qt::Key_Escape);
+             v.key(Qt::Key_Return, Qt::AltModifier);
+         }},
+        {"the desktop's full screen", {std::nullopt, true, false},
+         [](Viewed& v) { v.game->windowHandle()->setWindowState(Qt::WindowFullScreen); }},
+    };
+    // Each start as the game made it: the choices are remembered.
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        desktop::Settings remembered;
+        remembered.setZoom(1);
+        remembered.setFullScreen(false);
+    };
+    for (const Case& c : cases) {
+        for (bool inStory : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inStory ? " in the story" : " on the title"));
+            PictureGame asked;
+            QImage expected;
+            {
+                Viewed v(asked, c.atStart);
+                if (inStory)
+                    asked.newGame();
+                settle();
+                expected = asked->grab().toImage();
+            }
+            PictureGame chosen;
+            Viewed v(chosen);
+            if (inStory)
+                chosen.newGame();
+            settle();
+            c.choose(v);
+            settle();
+            EXPECT_EQ(chosen->size(), expected.size());
+            EXPECT_EQ(chosen->grab().toImage(), expected);
+            EXPECT_EQ(v.display().fullScreen(), c.atStart.fullScreen);
+        }
+    }
+    // The desktop takes full screen away: the game's own window again.
+    PictureGame game;
+    Viewed v(game);
+    game->windowHandle()->setWindowState(Qt::WindowFullScreen);
+    settle();
+    ASSERT_TRUE(v.display().fullScreen());
+    game->windowHandle()->setWindowState(Qt::WindowNoState);
+    settle();
+    EXPECT_FALSE(v.display().fullScreen());
+    EXPECT_EQ(game->centralWidget(), game->ui.Picture1->parentWidget());
+    EXPECT_EQ(game->size(), QSize(662, 601 + game->menuBar()->height()));
+}
+
 TEST(View, ToggledDuringATransitionNoFrameIsLost)
 {
     PictureGame game;
