@@ -37,10 +37,13 @@ bool speakable(const QString& text)
 Accessibility::Accessibility(MainWindow& window, desktop::Settings& settings,
                              view::PlayerView& view, Options options)
     : window(window), settings(settings), speech(std::move(options.speech)),
-      manualClock(options.manualClock), tell(std::move(options.tell))
+      manualClock(options.manualClock), tell(std::move(options.tell)),
+      screenReader(std::move(options.screenReader)), keys(view.input())
 {
     if (!tell)
         tell = [](QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); };
+    if (!screenReader)
+        screenReader = [] { return QAccessible::isActive(); };
     installAccessibleWidgets();
     describeWindow(&window);
     voiceTimer.setInterval(voiceInterval);
@@ -233,33 +236,36 @@ void Accessibility::skipStoppedOn(const ShownPage& page)
     announcePage(page);
 }
 
-// A screen reader does not read again an object it already has the focus on: a page that
-// comes while the focus is still on the message (after pages skipped over) comes to it by
-// way of the read-on button.
+// A screen reader reads what the focus moves onto, but not again an object it already has
+// the focus on, nor a move it is told of together with a move away: a page that comes while
+// the focus is on the message is told as the message's text replaced, which it reads out.
 void Accessibility::announcePage(const ShownPage& page)
 {
-    if (reportedFocus() == window.ui.Label1)
-        moveFocus(window.ui.imgAhead);
-    moveFocus(window.ui.Label1);
-    sayWhenFree(plainPage(page.text));
+    const QString text = plainPage(page.text);
+    if (reportedFocus() == window.ui.Label1) {
+        QAccessibleTextUpdateEvent replaced(window.ui.Label1, 0, toldPage, text);
+        tell(replaced);
+    } else {
+        moveFocus(window.ui.Label1);
+    }
+    toldPage = text;
+    sayWhenFree(text);
 }
 
-// The focus leaves the message for the read-on button that was pressed, so that the next
-// page, on the same label, comes to a screen reader as a move; a read-on a skip passes
-// through moves nothing.
 void Accessibility::pageLeft()
 {
     if (voicing)
         stopSpeaking();
-    if (!window.storyWatch.readOnMuted())
-        moveFocus(window.ui.imgAhead);
 }
 
 void Accessibility::choiceShown(const QString& first, const QString& second)
 {
     tellShown(window.ui.lblSel[0]);
     tellShown(window.ui.lblSel[1]);
-    moveFocus(window.ui.lblSel[0]);
+    if (screenReader())
+        keys.markAnswer(0); // which moves the focus onto it
+    else
+        moveFocus(window.ui.lblSel[0]);
     sayWhenFree(first + QLatin1Char('\n') + second);
 }
 

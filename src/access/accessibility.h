@@ -19,6 +19,7 @@ class Settings;
 }
 namespace view {
 class PlayerView;
+class ReaderInput;
 }
 
 namespace a11y {
@@ -28,9 +29,12 @@ class Speech;
 // The game for players who cannot see it, in two ways that work alone or together:
 //
 //   screen readers  the picture buttons and answers are named push buttons (see
-//                   accessible_widgets.h); a new page, a choice and the keyboard's moves
-//                   are told to the screen reader as a move of the focus onto the message,
-//                   the first answer or the marked button, so that it reads them out
+//                   accessible_widgets.h); the first page after a button or an answer is
+//                   told as a move of the focus onto the message, each page after it as the
+//                   message's text replaced; a choice and the keyboard's moves as a move of
+//                   the focus onto the first answer or the marked button. While a screen
+//                   reader listens, a choice comes with its first answer highlighted, so that
+//                   Down and Up move to the other answer, as the reader said
 //   読み上げ (V)    the player itself reads each new page aloud, and at a choice both
 //                   answers, in a Japanese voice of the desktop's speech service; it stops
 //                   at the next read-on, waits while a voice of the game plays, says
@@ -51,6 +55,8 @@ public:
         // Where the events for screen readers go: Qt's accessibility (a recorder in tests,
         // since Qt drops every event while no screen reader's bridge is active).
         std::function<void(QAccessibleEvent&)> tell = {};
+        // Whether a screen reader listens (Qt's accessibility is active; tests choose).
+        std::function<bool()> screenReader = {};
     };
 
     Accessibility(MainWindow& window, desktop::Settings& settings, view::PlayerView& view,
@@ -94,6 +100,10 @@ private:
     std::unique_ptr<Speech> speech;
     const bool manualClock;
     std::function<void(QAccessibleEvent&)> tell;
+    std::function<bool()> screenReader;
+    view::ReaderInput& keys;
+    // The page text the screen reader was last told, which a new page replaces.
+    QString toldPage;
     bool voicing = false;
     // Turned on, waiting for the speech service's answer.
     bool asking = false;

@@ -134,15 +134,23 @@ public:
 };
 
 // The message: its text as plain lines, and the focus of a screen reader whenever a page
-// is told to it.
-class Message : public QAccessibleWidget {
+// is told to it. It is a terminal with a text interface: a screen reader reads out the text
+// inserted into the terminal it has the focus on, so a new page is told as the old text
+// replaced by the new (the caret at its end), each time, without the focus leaving it.
+class Message : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit Message(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    explicit Message(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Terminal) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return plainPage(static_cast<const platform::ui::Label*>(widget())->caption());
+            return page();
         return QAccessibleWidget::text(kind);
     }
     QAccessible::State state() const override
@@ -150,7 +158,79 @@ public:
         QAccessible::State now = QAccessibleWidget::state();
         now.focusable = true;
         now.focused = focused == widget();
+        now.readOnly = true;
+        now.multiLine = true;
         return now;
+    }
+
+    // ---- the text ----
+    QString text(int start, int end) const override { return page().mid(start, end - start); }
+    int characterCount() const override { return int(page().size()); }
+    int cursorPosition() const override { return characterCount(); }
+    void setCursorPosition(int) override {}
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override
+    {
+        const QString all = page();
+        const auto [from, to] = pieceAt(all, offset, boundary);
+        *start = from;
+        *end = to;
+        return all.mid(from, to - from);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                             int* end) const override
+    {
+        const QString all = page();
+        const int at = pieceAt(all, offset, boundary).first;
+        if (at == 0) {
+            *start = *end = 0;
+            return {};
+        }
+        return textAtOffset(at - 1, boundary, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                            int* end) const override
+    {
+        const QString all = page();
+        const int after = pieceAt(all, offset, boundary).second;
+        if (after >= all.size()) {
+            *start = *end = int(all.size());
+            return {};
+        }
+        return textAtOffset(after, boundary, start, end);
+    }
+    // Nothing is selected or selectable, nor drawn where a character could be pointed at.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QString page() const
+    {
+        return plainPage(static_cast<const platform::ui::Label*>(widget())->caption());
+    }
+    // The character around an offset, or the whole page for any longer piece: a screen
+    // reader that comes onto the message reads the line the caret is on, and the page is
+    // to be read whole (Japanese text has no spaces between its words anyway).
+    static std::pair<int, int> pieceAt(const QString& all, int offset,
+                                       QAccessible::TextBoundaryType boundary)
+    {
+        const int size = int(all.size());
+        offset = std::clamp(offset, 0, size);
+        if (boundary == QAccessible::CharBoundary)
+            return {offset, std::min(offset + 1, size)};
+        return {0, size};
     }
 };
 

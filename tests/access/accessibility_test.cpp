@@ -30,7 +30,12 @@ struct AccessGame : TestWindow {
           speech(new RecordingSpeech),
           access(*window, settings, view,
                  {std::unique_ptr<a11y::Speech>(speech), true,
-                  [this](QAccessibleEvent& event) { events.push_back({event.type(), event.object()}); }})
+                  [this](QAccessibleEvent& event) {
+                      events.push_back({event.type(), event.object()});
+                      if (event.type() == QAccessible::TextUpdated)
+                          replaced.push_back(static_cast<QAccessibleTextUpdateEvent&>(event).textInserted());
+                  },
+                  [this] { return readerListens; }})
     {
         copyDemoGame(folder.path());
         if (!endList.empty())
@@ -82,6 +87,9 @@ struct AccessGame : TestWindow {
     RecordingSpeech* speech;
     // The events for screen readers, in order.
     std::vector<std::pair<QAccessible::Event, QObject*>> events;
+    // The texts the message's text was replaced by, in order.
+    std::vector<QString> replaced;
+    bool readerListens = false;
     a11y::Accessibility access;
     qint64 ms = 0;
     bool keepSettings = false;
@@ -172,13 +180,13 @@ TEST(Accessibility, EachScreenAsAScreenReaderSeesIt)
     g.run("LoadGameImage_Click", &MainWindow::LoadGameImage_Click);
     for (const Row& row : rows)
         EXPECT_EQ(seen(row.widget), row.loadScreen) << row.loadScreen.name.toStdString();
-    EXPECT_EQ(seen(ui.Label1).role, QAccessible::StaticText);
+    EXPECT_EQ(seen(ui.Label1).role, QAccessible::Terminal);
 
     // A page: its text as plain lines; the buttons of the title gone.
     g.run("EndImage_Click", &MainWindow::EndImage_Click);
     g.newGame();
     EXPECT_EQ(seen(ui.Label1),
-              (Seen{QAccessible::StaticText,
+              (Seen{QAccessible::Terminal,
                     "コハクノモリアカデミーへ、ようこそ。\n"
                     "これはプレイヤーを試すために作った、小さなデモのお話です。\n"
                     "画面の右下のボタンで、お話を読みすすめてください。",
@@ -289,13 +297,28 @@ TEST(Accessibility, PagesChoicesAndTheKeyboardMoveTheFocus)
 
     g.newGame();
     EXPECT_EQ(log.lastFocus(), ui.Label1);
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(ui.Label1)->state().focused);
-    // Each page comes as a move onto the message, from the read-on button that left the last.
+    QAccessibleInterface* message = QAccessible::queryAccessibleInterface(ui.Label1);
+    EXPECT_TRUE(message->state().focused);
+    // Each page after it comes as the message's text replaced, with no move of the focus (a
+    // screen reader reads neither a move back onto what it is on nor one it is told of
+    // together with a move away): the whole page, the caret at its end.
+    const QString first = message->text(QAccessible::Name);
     const std::size_t before = g.events.size();
     g.readOn();
-    EXPECT_TRUE(std::find(g.events.begin() + long(before), g.events.end(),
-                          std::pair(QAccessible::Focus, static_cast<QObject*>(ui.imgAhead))) != g.events.end());
-    EXPECT_EQ(log.lastFocus(), ui.Label1);
+    const QString second = message->text(QAccessible::Name);
+    const std::vector<std::pair<QAccessible::Event, QObject*>> told(g.events.begin() + long(before), g.events.end());
+    EXPECT_EQ(told, (std::vector<std::pair<QAccessible::Event, QObject*>>{{QAccessible::TextUpdated, ui.Label1}}));
+    EXPECT_EQ(g.replaced, std::vector<QString>{second});
+    EXPECT_NE(first, second);
+    QAccessibleTextInterface* text = message->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), second);
+    EXPECT_EQ(text->cursorPosition(), second.size());
+    // A screen reader coming onto the message reads the line at the caret: the page is one.
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end), second);
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::CharBoundary, &start, &end), second.mid(1, 1));
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 2));
     for (int i = 0; i < 10 && !g.choiceShown(); ++i)
         g.readOn();
     EXPECT_TRUE(log.told(QAccessible::ObjectShow, ui.lblSel[0]));
@@ -311,6 +334,35 @@ TEST(Accessibility, PagesChoicesAndTheKeyboardMoveTheFocus)
     g.window->runHandler("load1_Click", [&] { g.window->load1_Click(); });
     EXPECT_EQ(log.lastFocus(), ui.lblSel[0]);
     EXPECT_EQ(seen(ui.lblSel[0]), (Seen{Button, "このまま教室にのこる", true}));
+}
+
+// While a screen reader listens, a choice comes with its first answer highlighted, as the
+// reader says it: Down goes to the second, Up back, Enter takes the one last said; the page
+// after the answer comes as a move onto the message. Without one, no highlight shows.
+TEST(Accessibility, WithAScreenReaderTheChoiceIsHighlightedWhereTheReaderIs)
+{
+    for (bool listens : {false, true}) {
+        SCOPED_TRACE(listens);
+        AccessGame g;
+        g.readerListens = listens;
+        EventLog log{g.events};
+        const WidgetSet& ui = g.window->ui;
+        readToFirstChoice(g);
+        EXPECT_EQ(log.lastFocus(), ui.lblSel[0]);
+        EXPECT_EQ(g.view.input().highlightedAnswer(), listens ? 0 : -1);
+        if (!listens)
+            continue;
+        g.key(Qt::Key_Down);
+        EXPECT_EQ(log.lastFocus(), ui.lblSel[1]);
+        g.key(Qt::Key_Up);
+        EXPECT_EQ(log.lastFocus(), ui.lblSel[0]);
+        g.key(Qt::Key_Down);
+        g.events.clear();
+        g.key(Qt::Key_Return);
+        EXPECT_FALSE(g.choiceShown());
+        EXPECT_EQ(g.events, (std::vector<std::pair<QAccessible::Event, QObject*>>{{QAccessible::Focus, ui.Label1}}));
+        EXPECT_EQ(g.window->ui.Label1->caption().left(5), QStringLiteral("図書室の棚"));
+    }
 }
 
 // A skip moves the focus for no page it passes: a screen reader hears the page it stops on.
@@ -330,8 +382,9 @@ TEST(Accessibility, ASkipTellsOnlyThePageItStopsOn)
     // Turned off, the skip stops on the page it passed last: told as a page read on by hand.
     g.aids.setSkipping(false);
     const std::vector<std::pair<QAccessible::Event, QObject*>> told = {
-        {QAccessible::Focus, g.window->ui.imgAhead}, {QAccessible::Focus, g.window->ui.Label1}};
+        {QAccessible::TextUpdated, g.window->ui.Label1}};
     EXPECT_EQ(g.events, told);
+    EXPECT_EQ(g.replaced, std::vector<QString>{plainPage(g.window->ui.Label1->caption())});
     g.renderSound();
     g.access.voiceTick();
     EXPECT_EQ(g.speech->said(),

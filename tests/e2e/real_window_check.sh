@@ -37,11 +37,11 @@ set -euo pipefail
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
     declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080 [music]=1024x768
-                       [skip]=1024x768 [access]=1024x768)
+                       [skip]=1024x768 [access]=1024x768 [orca]=1024x768)
     for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
-        [ "$run" = access ] && session=(dbus-run-session --)
+        [ "$run" = access ] || [ "$run" = orca ] && session=(dbus-run-session --)
         REAL_WINDOW_CHECK_INSIDE=$run xvfb-run -a -s "-screen 0 ${screen[$run]}x24" "${session[@]}" "$0" "$@"
     done
     exit 0
@@ -53,7 +53,7 @@ shots=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 demo=$here/../../demo
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${REAL_WINDOW_CHECK_KEEP:-}" ] || rm -rf "$work"' EXIT
 mkdir -p "$work/game"
 cp -a "$demo/." "$work/game/"
 # The player's own settings (zoom, full screen) and data (the pages read) start empty,
@@ -493,6 +493,75 @@ voice_run() {
     echo "real-window check: passed (reading aloud: bytes of speech after each of three pages: ${sizes[*]})"
 }
 
+# The demo played by keys with Orca, Debian's screen reader, as a blind player plays it: its
+# speech goes to a speech service of the check's own with a silent output, and what Orca
+# says is read back from its debug log. Each page must be spoken as it appears, and each
+# answer as the arrows reach it.
+orca_run() {
+    if ! command -v orca >/dev/null || [ ! -x /usr/bin/speech-dispatcher ]; then
+        echo "real-window check: Orca not checked (orca or speech-dispatcher is not installed)"
+        return
+    fi
+    local speechd=$work/speechd log=$work/orca.log
+    [ -n "${REAL_WINDOW_CHECK_KEEP:-}" ] && echo "orca log: $log"
+    mkdir -p "$speechd"
+    printf 'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n' >"$speechd/speechd.conf"
+    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+    mkdir -p "$HOME"
+    gsettings set org.gnome.desktop.interface toolkit-accessibility true 2>/dev/null || true
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+    local bus=$!
+    speech-dispatcher -s -t 0 -C "$speechd" -S "$speechd/socket" -c unix_socket >/dev/null 2>&1 &
+    local service=$!
+    export SPEECHD_ADDRESS=unix_socket:$speechd/socket
+    sleep 1
+    # Orca writes its log in blocks; on a terminal it writes each line as it comes.
+    script -qfc "orca --replace --debug-file=/dev/tty" "$log" >/dev/null 2>&1 &
+    local reader=$!
+    sleep 4
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_player
+    client_place 1
+    wait_for_title
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 1
+    # The first title button, a new game, five read-ons to the choice (the fourth page's
+    # transition holds the read-on button a second), the second answer, the first, the
+    # second again, taken, and two pages after it (the first after a transition too).
+    local key
+    for key in Tab Return Return Return Return wait Return Return Down Up Down Return wait Return; do
+        [ "$key" = wait ] && { sleep 1; continue; }
+        xdotool key "$key"
+        sleep 1.5
+    done
+    sleep 1.5
+    close_player
+    kill "$reader" 2>/dev/null || true
+    sleep 1
+    { kill -9 "$reader" && wait "$reader"; } 2>/dev/null || true
+    kill "$service" "$bus" 2>/dev/null || true
+    unset SPEECHD_ADDRESS
+    # What Orca said, one utterance a line, and the phrases it must have said in that order.
+    python3 - "$log" "$work/spoken.txt" はじめから コハクノモリアカデミーへ 森の奥に 「おはよう 二人は並んで \
+        放課後 このまま教室にのこる 図書室へ寄り道する このまま教室にのこる 図書室へ寄り道する \
+        図書室の棚には いつのまにか <<'PY' ||
+import re, sys
+log = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+spoken = [re.sub(r"\n\s*", " / ", said)
+          for said in re.findall(r"SPEECH OUTPUT: '(.*?)'\s*\[?\{", log, re.S)]
+open(sys.argv[2], "w", encoding="utf-8").write("\n".join(spoken) + "\n")
+at = 0
+for phrase in sys.argv[3:]:
+    found = next((i for i in range(at, len(spoken)) if phrase in spoken[i]), None)
+    if found is None:
+        print("Orca did not say %s after: %s" % (phrase, " | ".join(spoken[max(0, at - 3):at])), file=sys.stderr)
+        sys.exit(1)
+    at = found + 1
+PY
+        fail "Orca did not speak every page and answer (what it said: $(tr '\n' '|' <"$work/spoken.txt"))"
+    [ -n "$shots" ] && { mkdir -p "$shots"; cp "$work/spoken.txt" "$shots/orca_spoken.txt"; }
+    echo "real-window check: passed (Orca spoke the title button, five pages, the answers as the arrows reached them, and the page after the answer)"
+}
+
 case $REAL_WINDOW_CHECK_INSIDE in
 window)
     window_run
@@ -503,4 +572,5 @@ fullscreen) fullscreen_run ;;
 music) music_run ;;
 skip) skip_run ;;
 access) access_run ;;
+orca) orca_run ;;
 esac

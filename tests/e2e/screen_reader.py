@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads the player's window through the AT-SPI bus as a screen reader does: the title
 menu's buttons by name, then each page of the demo and its first choice, pressing the
-buttons through their accessible actions and following the focus events the player sends.
+buttons through their accessible actions and following the events the player sends: the
+focus moving onto the message or an answer, and the message's text replaced by a new page.
 
 Usage: screen_reader.py FIRST_PAGE_LINE... -- FIRST_ANSWER SECOND_ANSWER
 Prints what a screen reader would read; exits 1 at the first thing not found."""
@@ -13,7 +14,7 @@ import pyatspi
 from gi.repository import GLib
 
 TITLE_BUTTONS = ["はじめから", "つづきから", "おわり"]
-focused = []  # (role, name) of each object the focus moved onto
+told = []  # (role, text) of each object the focus moved onto, and of each text inserted
 
 
 def fail(message):
@@ -33,7 +34,11 @@ def pump(seconds):
 
 def on_focus(event):
     if event.detail1 == 1:
-        focused.append((event.source.getRoleName(), event.source.name))
+        told.append((event.source.getRoleName(), event.source.name))
+
+
+def on_insert(event):
+    told.append((event.source.getRoleName(), event.any_data))
 
 
 def player():
@@ -73,14 +78,15 @@ def press(button):
 
 
 def message(app):
-    labels = find_all(app, "label", lambda a: a.name and not a.name.endswith("枚目"))
-    return labels[0].name if labels else ""
+    shown = find_all(app, "terminal", lambda a: a.name)
+    return shown[0].name if shown else ""
 
 
 def main():
     split = sys.argv.index("--")
     pages, answers = sys.argv[1:split], sys.argv[split + 1:]
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
     app = wait_for("player on the accessibility bus", player)
 
     buttons = wait_for("title menu", lambda: find_all(app, "push button", lambda a: a.name in TITLE_BUTTONS)
@@ -92,8 +98,8 @@ def main():
         text = wait_for(f"page beginning {first_line!r}",
                         lambda: message(app) if message(app).startswith(first_line) else None)
         pump(0.2)
-        if ("label", text) not in focused:
-            fail(f"no focus event told the page beginning {first_line!r}")
+        if ("terminal", text) not in told:
+            fail(f"no event told the page beginning {first_line!r}")
         print("page:", text.replace("\n", " / "))
         press(wait_for("read-on button",
                        lambda: (find_all(app, "push button", lambda a: a.name == "次へ") or [None])[0]))
@@ -101,7 +107,7 @@ def main():
     shown = wait_for("choice", lambda: [b.name for b in find_all(app, "push button", lambda a: a.name in answers)]
                      if len(find_all(app, "push button", lambda a: a.name in answers)) == 2 else None)
     pump(0.2)
-    if ("push button", answers[0]) not in focused:
+    if ("push button", answers[0]) not in told:
         fail("no focus event told the choice")
     print("choice:", " | ".join(shown))
 
