@@ -36,6 +36,9 @@ cleanup() {
     done
 }
 trap cleanup EXIT
+# The chroot's root a mount point of its own, so that a test may make its mounts private.
+mount --bind "$root" "$root"
+mounted+=("$root")
 for place in proc sys dev dev/pts; do
     mount --bind "/$place" "$root/$place"
     mounted+=("$root/$place")
@@ -55,7 +58,7 @@ echo "== debian_check: compiler warnings: $warnings"
 grep "warning:" build.log | sort -u | head -n 40 || true
 test -x build/vnplayer
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-ctest --test-dir build -j "$(nproc)" --output-on-failure 2>&1 | tail -n 30
+ctest --test-dir build -j "$(nproc)" --output-on-failure 2>&1 | tail -n 60
 echo "== debian_check: g++ $(g++ -dumpfullversion), Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev), FFmpeg $(dpkg-query -W -f="\${Version}" libavcodec-dev)"
 [ "$warnings" -eq 0 ]
 '

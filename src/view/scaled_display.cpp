@@ -1,18 +1,27 @@
 #include "view/scaled_display.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 namespace view {
 
 namespace {
+
+// Whether the desktop leaves a full-screen window's size to the window: Wayland's
+// compositors do; asked to resize one, an X11 window manager takes it out of full screen.
+bool keepsClientSize()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
 
 bool isWhole(double scale)
 {
@@ -158,6 +167,12 @@ void ScaledDisplay::showScaled()
             if (const QScreen* screen = window.screen())
                 window.setGeometry(screen->geometry());
             askWindowState(true);
+        } else if (keepsClientSize()) {
+            // Made full screen by the desktop while the window was fixed at its zoom: an X11
+            // window manager fits the window to the screen once its size is free, a Wayland
+            // compositor leaves the size to the window.
+            if (const QScreen* screen = window.screen(); screen && window.size() != screen->size())
+                window.windowHandle()->resize(screen->size());
         }
         fitView();
         return;

@@ -36,9 +36,14 @@ if command -v desktop-file-validate >/dev/null; then
     [ -z "$out" ] || fail "desktop entry: $out"
 fi
 if command -v appstreamcli >/dev/null; then
-    out=$(appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) ||
-        fail "AppStream metadata: $out"
-    grep -qE '^(E|W|I|P):' <<<"$out" && fail "AppStream metadata: $out"
+    # AppStream 1.0 (Debian 13) asks for a home page, which the project has none of, and for
+    # the developer's newer tag, which AppStream 0.16 (Debian 12) does not know: those three
+    # remarks pass; any other remark or error fails.
+    known='url-homepage-missing|developer-name-tag-deprecated|developer-info-missing'
+    out=$(appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) || true
+    remarks=$(grep -E '^(E|W|I|P):' <<<"$out" | grep -vE ": ($known)\$" || true)
+    [ -z "$remarks" ] || fail "AppStream metadata: $out"
+    grep -qE '^(✔|✘) Validation' <<<"$out" || fail "AppStream metadata: $out"
 fi
 if command -v man >/dev/null; then
     out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man6/vnplayer.6" 2>&1 >/dev/null) ||

@@ -36,8 +36,9 @@ set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
-    declare -A screen=([window]=1024x768 [zoom]=2560x1600 [fullscreen]=1920x1080 [music]=1024x768
-                       [skip]=1024x768 [access]=1024x768 [orca]=1024x768)
+    declare -A screen=([window]=1024x768 [zoom]=2560x1440 [fullscreen]=1920x1080 [music]=1024x768
+                       [skip]=1024x768 [access]=1024x768 [orca]=1024x768
+                       [wayland]=1024x768 [wm]=2560x1440)
     for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
@@ -62,7 +63,16 @@ export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 title=$work/game/data/題名.jpg
 
 fail() { echo "real-window check ($REAL_WINDOW_CHECK_INSIDE): FAILED: $*" >&2; exit 1; }
-shot() { import -window root "$work/$1.png"; }
+# A screenshot: of the whole screen, or with in_window set, of the player's window alone
+# (a window manager's frame then plays no part in where the client is).
+in_window=""
+shot() {
+    if [ -n "$in_window" ]; then
+        import -window "$window" "$work/$1.png"
+    else
+        import -window root "$work/$1.png"
+    fi
+}
 
 # How many pixels of a part of the screen differ from a part of a picture.
 differing() { # screen_geometry picture picture_geometry
@@ -85,6 +95,8 @@ red_pixels() { # shot geometry
 # Starts the player with the given options on the game and waits for its window; sets
 # pid and window.
 start_player() {
+    # The pointer out of the way, over no button it could light up.
+    xdotool mousemove $(xdotool getdisplaygeometry | awk '{print $1 - 1, $2 - 1}')
     SDL_AUDIODRIVER=${audio_driver:-dummy} "$player" "$@" "$work/game" 2>"$work/stderr" &
     pid=$!
     window=""
@@ -97,14 +109,18 @@ start_player() {
 }
 
 # The client area's origin on the screen, and the scale it is drawn at: at a zoom, N;
-# full screen, the largest scale that fits under the 19-pixel menu bar, centred.
+# full screen, the largest scale that fits under the 19-pixel menu bar, centred (whole: the
+# largest whole one).
 # Sets cx, cy (the origin, fractional) and scale.
 client_place() { # zoom | full
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    if [ "$1" = full ]; then
+    [ -n "$in_window" ] && X=0 Y=0
+    if [ "$1" = full ] || [ "$1" = whole ]; then
         read -r cx cy scale < <(python3 -c "
+import math
 w, h = $WIDTH, $HEIGHT - 19
 s = min(w / 662, h / 601)
+s = math.floor(s) if '$1' == 'whole' else s
 print($X + (w - 662 * s) / 2, $Y + 19 + (h - 601 * s) / 2, s)")
     else
         cx=$X cy=$((Y + 19)) scale=$1
@@ -255,6 +271,57 @@ broken_folder_run() {
     echo "real-window check: passed (an error box, then exit status 1)"
 }
 
+# A zoom or full screen chosen while the window is up gives exactly the window the same
+# choice gives at start: the window started with OPTIONS is grabbed on the title (or, with
+# "story", on the first page after a new game by keys), then the window started at 1× is
+# grabbed there after STEPS, and the two must not differ in one pixel. A step is a key, or
+# desktop-fullscreen for the window manager's own full-screen command; base_options are
+# given to the second start.
+chosen_as_at_start() { # what place options story|title step...
+    local what=$1 place=$2 options=$3 where=$4 step differ
+    shift 4
+    in_window=yes
+    # Each start with no remembered choice: a zoom chosen is remembered.
+    local config=$XDG_CONFIG_HOME
+    export XDG_CONFIG_HOME=$work/config-chosen
+    rm -rf "$XDG_CONFIG_HOME"
+    # shellcheck disable=SC2086
+    start_player $options
+    sleep 1
+    client_place "$place"
+    wait_for_title
+    [ "$where" = story ] && new_game_by_keys
+    sleep 1
+    shot at_start
+    close_player
+    rm -rf "$XDG_CONFIG_HOME"
+    # shellcheck disable=SC2086
+    start_player ${base_options:-}
+    client_place 1
+    wait_for_title
+    [ "$where" = story ] && new_game_by_keys
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    for step; do
+        if [ "$step" = desktop-fullscreen ]; then
+            wmctrl -i -r "$window" -b add,fullscreen
+        else
+            xdotool key "$step"
+        fi
+        sleep 1.5
+    done
+    shot chosen
+    close_player
+    in_window=""
+    export XDG_CONFIG_HOME=$config
+    differ=$(compare -metric AE "$work/at_start.png" "$work/chosen.png" null: 2>&1 || true)
+    [ "$differ" = 0 ] || {
+        [ -n "$shots" ] && { mkdir -p "$shots"; cp "$work/at_start.png" "$shots/at_start.png"; cp "$work/chosen.png" "$shots/chosen.png"; }
+        fail "$what on the $where gives another window than ${options:-1x} at start ($differ pixels differ)"
+    }
+    echo "real-window check: passed ($what on the $where: the window ${options:-at 1x} gives at start, pixel for pixel)"
+}
+
 # The demo to its first choice: five pages after the new game, the third starting a
 # transition that holds the read-on button for a second. Each page, then the choice, is on
 # the clipboard as it appears.
@@ -284,6 +351,9 @@ zoom_run() {
     fi
     close_player
     echo "real-window check: passed (--zoom 2: the demo to its first choice by clicks, each page on the clipboard)"
+    chosen_as_at_start Ctrl+2 2 "--zoom 2" title ctrl+2
+    chosen_as_at_start Ctrl+2 2 "--zoom 2" story ctrl+2
+    chosen_as_at_start "Ctrl+2 then Ctrl+1" 1 "" story ctrl+2 ctrl+1
 }
 
 fullscreen_run() {
@@ -345,6 +415,37 @@ fullscreen_run() {
     [ "${red%%.*}" -lt 1000 ] || fail "Esc did not close the history ($red red pixels on the stage)"
     close_player
     echo "real-window check: passed (--fullscreen: Ctrl held skipped to the choice, seen after ${reached} s; the history opened and closed)"
+    chosen_as_at_start F11 full --fullscreen title F11
+    chosen_as_at_start F11 full --fullscreen story F11
+    chosen_as_at_start "Alt+Enter after F11 and Esc" full --fullscreen title F11 Escape alt+Return
+
+    # A zoom that does not fit the screen: the largest that does, and one line saying so.
+    start_player --zoom 2
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    close_player
+    [ "${WIDTH}x$HEIGHT" = 662x620 ] || fail "--zoom 2 on a 1920x1080 screen gave a ${WIDTH}x$HEIGHT window, not 1x"
+    [ "$(grep -c 'zoom 2 does not fit' "$work/stderr")" = 1 ] ||
+        fail "--zoom 2 that does not fit said on standard error: $(cat "$work/stderr")"
+    echo "real-window check: passed (--zoom 2 that does not fit: 1x, and one line on standard error)"
+}
+
+# Under a window manager (openbox): the zoom chosen by keys, and the window manager's own
+# full-screen command, give what the options give at start.
+wm_run() {
+    command -v openbox >/dev/null && command -v wmctrl >/dev/null ||
+        { echo "real-window check: window manager not checked (openbox or wmctrl is not installed)"; return; }
+    openbox >/dev/null 2>&1 &
+    local manager=$!
+    sleep 1
+    chosen_as_at_start "Ctrl+2 under a window manager" 2 "--zoom 2" story ctrl+2
+    # At a whole factor: smooth scaling at a fractional one may round a pixel differently
+    # where a part of the stage was drawn again rather than the whole.
+    base_options=--integer-scale chosen_as_at_start "the window manager's full screen" whole \
+        "--fullscreen --integer-scale" title desktop-fullscreen
+    base_options=--integer-scale chosen_as_at_start "the window manager's full screen" whole \
+        "--fullscreen --integer-scale" story desktop-fullscreen
+    kill "$manager" 2>/dev/null || true
 }
 
 # The title music as a listener hears it: three passes of a piece whose tempo changes every
@@ -562,6 +663,103 @@ PY
     echo "real-window check: passed (Orca spoke the title button, five pages, the answers as the arrows reached them, and the page after the answer)"
 }
 
+# The player on a Wayland compositor (sway with a headless output, run as an unprivileged
+# user, since sway refuses root), through Qt's Wayland platform: keys typed through the
+# compositor's virtual keyboard, Ctrl+C read back from the Wayland clipboard, Ctrl+2 and
+# Ctrl+1 measured on the compositor's own tree, and the compositor's full screen compared
+# with F11's pixel for pixel.
+wayland_run() {
+    local tool
+    for tool in sway swaymsg wtype wl-paste grim; do
+        command -v "$tool" >/dev/null || { echo "real-window check: Wayland not checked ($tool is not installed)"; return; }
+    done
+    local as=() home=$work/wayland
+    mkdir -p "$home/bin"
+    # The player and what lies beside it, where the unprivileged user can reach them.
+    cp -a "$player" "$(dirname "$player")"/vnplayer-movie.so "$home/bin/" 2>/dev/null || cp -a "$player" "$home/bin/"
+    [ -d "$(dirname "$player")/i18n" ] && cp -a "$(dirname "$player")/i18n" "$home/bin/"
+    cp -a "$work/game" "$home/game"
+    chmod 755 "$work"
+    if [ "$(id -u)" -eq 0 ]; then
+        id vnplayer-check >/dev/null 2>&1 || useradd --system --no-create-home vnplayer-check
+        chown -R vnplayer-check "$home"
+        as=(runuser -u vnplayer-check --)
+    fi
+    chmod 700 "$home"
+    "${as[@]}" env -i PATH="$PATH" HOME="$home" bash -c "$(declare -f wayland_inside); wayland_inside '$home'" ||
+        fail "on Wayland: $(tail -n 1 "$home/result" 2>/dev/null)"
+    echo "real-window check: passed (Wayland: $(tail -n 1 "$home/result"))"
+}
+
+# Runs as the unprivileged user: the compositor, the player, the checks; the last line of
+# HOME/result says what was found.
+wayland_inside() {
+    local home=$1
+    export XDG_RUNTIME_DIR=$home WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+    printf 'output HEADLESS-1 resolution 2560x1440\n' >"$home/sway.conf"
+    say() { echo "$*" >>"$home/result"; }
+    sway -c "$home/sway.conf" >"$home/sway.log" 2>&1 &
+    local compositor=$! socket=""
+    for _ in $(seq 50); do
+        socket=$(ls "$home"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+        [ -n "$socket" ] && [ -S "$home/wayland-1" ] && break
+        sleep 0.1
+    done
+    [ -n "$socket" ] || { say "sway did not start: $(tail -n 2 "$home/sway.log")"; return 1; }
+    export SWAYSOCK=$socket WAYLAND_DISPLAY=wayland-1
+    # The size of the player's window as the compositor has it, and whether it is full screen.
+    window() {
+        swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("app_id") == "vnplayer":
+        print("%dx%d%s" % (node["window_rect"]["width"], node["window_rect"]["height"],
+                           " full" if node.get("fullscreen_mode") else ""))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+    }
+    QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+        "$home/bin/vnplayer" "$home/game" 2>"$home/player.log" &
+    local pid=$! found=""
+    for _ in $(seq 100); do
+        found=$(window) && [ -n "$found" ] && break
+        sleep 0.1
+    done
+    local status=0
+    check() { # what expected actual
+        [ "$2" = "$3" ] || { say "$1: $3, not $2"; status=1; }
+    }
+    # wtype's virtual keyboard lives as long as one command: each step is one, with its waits.
+    sleep 3
+    check "the window" 662x620 "$found"
+    wtype -s 1000 -k Tab -s 500 -k Return -s 1500 -M ctrl -k c -m ctrl -s 500
+    check "Ctrl+C" "コハクノモリアカデミーへ、ようこそ。" "$(wl-paste -n 2>/dev/null | head -n 1)"
+    wtype -s 500 -M ctrl -k 2 -m ctrl -s 1500
+    check "Ctrl+2" 1324x1221 "$(window)"
+    wtype -s 500 -M ctrl -k 1 -m ctrl -s 1500
+    check "Ctrl+1" 662x620 "$(window)"
+    wtype -s 500 -k F11 -s 2000
+    check "F11" "2560x1440 full" "$(window)"
+    grim "$home/f11.png"
+    wtype -s 500 -k F11 -s 1500
+    swaymsg '[app_id="vnplayer"] fullscreen enable' >/dev/null
+    sleep 2
+    check "the compositor's full screen" "2560x1440 full" "$(window)"
+    grim "$home/desktop_full.png"
+    local differ
+    differ=$(compare -metric AE "$home/f11.png" "$home/desktop_full.png" null: 2>&1 || true)
+    check "the compositor's full screen against F11 (pixels differing)" 0 "$differ"
+    swaymsg '[app_id="vnplayer"] fullscreen disable' >/dev/null
+    sleep 1.5
+    check "out of the compositor's full screen" 662x620 "$(window)"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    kill "$compositor" 2>/dev/null
+    [ "$status" -eq 0 ] && say "Ctrl+C read back by wl-paste; Ctrl+2 1324x1221 and Ctrl+1 662x620; F11 and the compositor's full screen alike, pixel for pixel"
+    return "$status"
+}
+
 case $REAL_WINDOW_CHECK_INSIDE in
 window)
     window_run
@@ -573,4 +771,6 @@ music) music_run ;;
 skip) skip_run ;;
 access) access_run ;;
 orca) orca_run ;;
+wayland) wayland_run ;;
+wm) wm_run ;;
 esac
