@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Plays the demo game in a real window under Xvfb as a person would, three times, each in
-# a virtual X server of its own:
+# Plays the demo game in a real window under Xvfb as a person would, in several runs, each
+# in a virtual X server of its own:
 #   window      at its own size: waits for the title menu, clicks the new-game button and
 #               the read-on button, compares the screen with the expected pictures, copies
 #               the page with Ctrl+C and reads the clipboard back, and closes the window
 #               through its close box; then a game folder without its settings file must
 #               end with an error box and exit status 1
-#   zoom        with --zoom 2 on a 2560 x 1600 screen: clicks at the zoomed places play the
+#   zoom        with --zoom 2 on a 2560 x 1440 screen: clicks at the zoomed places play the
 #               demo to its first choice, each page and the choice handed to the clipboard
-#               as it appears
+#               as it appears; then Ctrl+2 from 1x, on the title and in the story, gives
+#               the window --zoom 2 gives at start, and Ctrl+1 the 1x one, pixel for pixel
 #   fullscreen  with --fullscreen on a 1920 x 1080 screen: the keyboard alone plays the
 #               demo to its first choice; then, started again, Ctrl held from a new game
 #               skips the pages read to that choice, and Page Up opens the message
-#               history over the stage, Esc closes it
+#               history over the stage, Esc closes it; F11, and Alt+Enter after F11 and
+#               Esc, give the window --fullscreen gives, pixel for pixel; --zoom 2, which
+#               does not fit, gives 1x and one line on standard error
 #   music       the title music replaced by a piece with a tempo change every 10 ticks,
 #               what the player sends to the sound device written to a file by SDL's disk
 #               driver: its notes sound where the tempo map puts them, and it loops on its
@@ -26,12 +29,22 @@
 #   access      under a session bus of its own with the accessibility bus running: a screen
 #               reader's client (tests/e2e/screen_reader.py) reads the title buttons by
 #               name, presses はじめから through its accessible action and reads each page
-#               of the demo and its first choice as the player's focus events tell them;
-#               then reading aloud (V), where speech-dispatcher is installed, speaks the
-#               first pages into a sound file through ALSA, each read-on a new utterance
+#               of the demo and its first choice as the player's events tell them; then
+#               reading aloud (V), where speech-dispatcher is installed, speaks the first
+#               pages into a sound file through ALSA, each read-on a new utterance
+#   orca        Orca, Debian's screen reader, with a silent speech service: the demo played
+#               by keys past its first choice, every page spoken as it appears and each
+#               answer as the arrows reach it, read back from Orca's debug log
+#   wm          under a window manager (openbox) on a 2560 x 1440 screen: Ctrl+2 gives
+#               what --zoom 2 gives, and the window manager's own full-screen command what
+#               --fullscreen gives, pixel for pixel
+#   wayland     on a headless Wayland compositor (sway, as an unprivileged user): Ctrl+C
+#               read back by wl-paste, Ctrl+2 and Ctrl+1 measured on the compositor's tree,
+#               and the compositor's full screen against F11, pixel for pixel
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
-# REAL_WINDOW_CHECK_RUNS chooses the runs (default: "window zoom fullscreen music skip access").
+# REAL_WINDOW_CHECK_RUNS chooses the runs (default: all, "window zoom fullscreen music skip access
+# orca wm wayland").
 set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
@@ -39,7 +52,7 @@ if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
     declare -A screen=([window]=1024x768 [zoom]=2560x1440 [fullscreen]=1920x1080 [music]=1024x768
                        [skip]=1024x768 [access]=1024x768 [orca]=1024x768
                        [wayland]=1024x768 [wm]=2560x1440)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access}; do
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
         [ "$run" = access ] || [ "$run" = orca ] && session=(dbus-run-session --)
