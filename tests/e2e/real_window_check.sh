@@ -118,7 +118,11 @@ start_player() {
             [ -n "$window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || fail "the window did not appear"
+    if [ -z "$window" ]; then
+        local status=running
+        kill -0 "$pid" 2>/dev/null || { status=0; wait "$pid" || status=$?; }
+        fail "the window did not appear (the player: $status; its standard error: $(tail -n 5 "$work/stderr" | tr '\n' '|'))"
+    fi
 }
 
 # The client area's origin on the screen, and the scale it is drawn at: at a zoom, N;
