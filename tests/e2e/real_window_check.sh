@@ -38,21 +38,23 @@
 #   wm          under a window manager (openbox) on a 2560 x 1440 screen: Ctrl+2 gives
 #               what --zoom 2 gives, and the window manager's own full-screen command what
 #               --fullscreen gives, pixel for pixel
+#   levels      the title music recorded at 25 % and at 100 % of its level, measured
+#               against each other; F12 keeps the client area in the pictures folder
 #   wayland     on a headless Wayland compositor (sway, as an unprivileged user): Ctrl+C
 #               read back by wl-paste, Ctrl+2 and Ctrl+1 measured on the compositor's tree,
 #               and the compositor's full screen against F11, pixel for pixel
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
 # REAL_WINDOW_CHECK_RUNS chooses the runs (default: all, "window zoom fullscreen music skip access
-# orca wm wayland").
+# orca wm wayland levels").
 set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
     declare -A screen=([window]=1024x768 [zoom]=2560x1440 [fullscreen]=1920x1080 [music]=1024x768
                        [skip]=1024x768 [access]=1024x768 [orca]=1024x768
-                       [wayland]=1024x768 [wm]=2560x1440)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland}; do
+                       [wayland]=1024x768 [wm]=2560x1440 [levels]=1024x768)
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland levels}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
         [ "$run" = access ] || [ "$run" = orca ] && session=(dbus-run-session --)
@@ -110,19 +112,30 @@ red_pixels() { # shot geometry
 start_player() {
     # The pointer out of the way, over no button it could light up.
     xdotool mousemove $(xdotool getdisplaygeometry | awk '{print $1 - 1, $2 - 1}')
-    SDL_AUDIODRIVER=${audio_driver:-dummy} "$player" "$@" "$work/game" 2>"$work/stderr" &
-    pid=$!
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name 'コハクノモリアカデミー' 2>/dev/null | head -n 1) &&
-            [ -n "$window" ] && break
-        sleep 0.1
-    done
-    if [ -z "$window" ]; then
-        local status=running
+    local attempt status
+    for attempt in 1 2; do
+        SDL_AUDIODRIVER=${audio_driver:-dummy} "$player" "$@" "$work/game" 2>"$work/stderr" &
+        pid=$!
+        window=""
+        for _ in $(seq 100); do
+            window=$(xdotool search --onlyvisible --name 'コハクノモリアカデミー' 2>/dev/null | head -n 1) &&
+                [ -n "$window" ] && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ -n "$window" ] && return
+        status=running
         kill -0 "$pid" 2>/dev/null || { status=0; wait "$pid" || status=$?; }
-        fail "the window did not appear (the player: $status; its standard error: $(tail -n 5 "$work/stderr" | tr '\n' '|'))"
-    fi
+        # Now and then, under load, a new X client is refused (Qt then finds no platform):
+        # that is the X server's doing, not the player's, and one more start is made.
+        if [ "$attempt" = 1 ] && [ "$status" != running ] && grep -q 'Could not load the Qt platform plugin' "$work/stderr"; then
+            echo "real-window check ($REAL_WINDOW_CHECK_INSIDE): the X server refused the player; starting it again: $(tr '\n' '|' <"$work/stderr")" >&2
+            sleep 1
+            continue
+        fi
+        break
+    done
+    fail "the window did not appear (the player: $status; its standard error: $(tr '\n' '|' <"$work/stderr"))"
 }
 
 # The client area's origin on the screen, and the scale it is drawn at: at a zoom, N;
@@ -777,6 +790,64 @@ walk(json.load(sys.stdin))'
     return "$status"
 }
 
+# The player's sound levels and screenshots: the title music recorded through SDL's disk
+# driver at 25 % and at 100 % of its level (set in the user's configuration), measured
+# against each other; then F12 keeps the window's client area in the pictures folder.
+levels_run() {
+    export SDL_DISKAUDIOFILE=$work/sound.raw
+    audio_driver=disk
+    local percent rms=()
+    for percent in 25 100; do
+        mkdir -p "$XDG_CONFIG_HOME/vnplayer"
+        printf '[audio]\nmusic_volume=%s\n' "$percent" >"$XDG_CONFIG_HOME/vnplayer/vnplayer.conf"
+        rm -f "$SDL_DISKAUDIOFILE"
+        start_player
+        client_place 1
+        wait_for_title
+        sleep 4
+        close_player
+        rms+=("$(python3 - "$SDL_DISKAUDIOFILE" <<'PY'
+import array, math, sys
+samples = array.array("f", open(sys.argv[1], "rb").read())
+part = samples[44100 * 2:44100 * 2 * 4]  # seconds 1 to 4, past the start
+print(math.sqrt(sum(x * x for x in part) / max(1, len(part))))
+PY
+)")
+    done
+    unset SDL_DISKAUDIOFILE
+    audio_driver=dummy
+    python3 -c "
+quiet, loud = $(printf '%s, %s' "${rms[0]}" "${rms[1]}")
+ratio = quiet / loud if loud else 0
+print('music at 25%% against 100%%: %.3f' % ratio)
+exit(0 if loud > 0.005 and abs(ratio - 0.25) < 0.05 else 1)" ||
+        fail "the music at 25 % is not a quarter of it at 100 % (RMS ${rms[*]})"
+
+    # F12: the client area as it is on the screen, in the pictures folder.
+    export HOME=$work/home
+    mkdir -p "$HOME"
+    rm -f "$XDG_CONFIG_HOME/vnplayer/vnplayer.conf"
+    start_player
+    client_place 1
+    wait_for_title
+    sleep 1
+    import -window "$window" "$work/before.png"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    xdotool key F12
+    sleep 1.5
+    close_player
+    local taken
+    taken=$(ls "$HOME/Pictures/vnplayer/"game-*.png 2>/dev/null | head -n 1)
+    [ -n "$taken" ] || fail "F12 kept no screenshot in $HOME/Pictures/vnplayer ($(tail -n 2 "$work/stderr"))"
+    grep -q "screenshot: $taken" "$work/stderr" || fail "F12 did not say where the screenshot went"
+    convert "$work/before.png" -crop 662x601+0+19 +repage "$work/client.png"
+    local differ
+    differ=$(compare -metric AE "$taken" "$work/client.png" null: 2>&1 || true)
+    [ "$differ" = 0 ] || fail "the screenshot is not the client area as shown ($differ pixels differ)"
+    echo "real-window check: passed (the music at 25 % a quarter of it at 100 %; F12 kept the client area, pixel for pixel)"
+}
+
 case $REAL_WINDOW_CHECK_INSIDE in
 window)
     window_run
@@ -790,4 +861,5 @@ access) access_run ;;
 orca) orca_run ;;
 wayland) wayland_run ;;
 wm) wm_run ;;
+levels) levels_run ;;
 esac
