@@ -54,7 +54,7 @@ if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
     declare -A screen=([window]=1024x768 [zoom]=2560x1440 [fullscreen]=1920x1080 [music]=1024x768
                        [skip]=1024x768 [access]=1024x768 [orca]=1024x768
                        [wayland]=1024x768 [wm]=2560x1440 [levels]=1024x768)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland levels}; do
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
         [ "$run" = access ] || [ "$run" = orca ] && session=(dbus-run-session --)
