@@ -15,11 +15,13 @@
 #include "desktop/settings.h"
 #include "desktop/soundfont_choice.h"
 #include "desktop/translations.h"
+#include "levels/sound_levels.h"
 #include "platform/library_versions.h"
 #include "platform/text.h"
 #include "page_text/page_text.h"
 #include "platform/ui/host.h"
 #include "reading/reading_aids.h"
+#include "screenshot/screenshots.h"
 #include "shell/main_window.h"
 #include "view/player_view.h"
 
@@ -145,6 +147,8 @@ int main(int argc, char** argv)
     page_text::PageText text(window, settings, view.menu(),
                              desktop::userStateHome() / "vnplayer" / records.key() / "text.log");
     a11y::Accessibility accessibility(window, settings, view, {a11y::desktopSpeech()});
+    levels::SoundLevels soundLevels(window, settings, view.menu());
+    screenshot::Screenshots screenshots(window, view.display(), view.menu(), {});
     view.show();
     QTimer::singleShot(1000, &view, [&view] { view.startControllers(); });
     return app.exec();

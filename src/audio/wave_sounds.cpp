@@ -10,7 +10,7 @@ namespace {
 // A wave file that is missing or does not decode plays nothing. While a skip mutes the
 // read-on, a sound that would play counts as started but is held back, in case the skip
 // stops on the page the read-on shows.
-void playWave(MainWindow& w, const std::string& name, bool loop)
+void playWave(MainWindow& w, const std::string& name, bool loop, platform::SoundKind kind)
 {
     std::filesystem::path file;
     try {
@@ -22,12 +22,12 @@ void playWave(MainWindow& w, const std::string& name, bool loop)
     if (w.storyWatch.readOnMuted()) {
         const bool playable = platform::WavePlayer::playable(file);
         if (playable)
-            w.storyWatch.holdSound(HeldSound{file, loop});
+            w.storyWatch.holdSound(HeldSound{file, loop, kind});
         w.state.apiResult = playable ? 1 : 0;
         return;
     }
     platform::WavePlayer& wave = w.wavePlayer();
-    const bool started = loop ? wave.playLooped(file) : wave.playOnce(file);
+    const bool started = loop ? wave.playLooped(file, kind) : wave.playOnce(file, kind);
     w.state.apiResult = started ? 1 : 0;
 }
 
@@ -40,22 +40,22 @@ void MainWindow::StopWave()
     state.apiResult = 1;
 }
 
-void MainWindow::SoundSE(const std::string& name)
+void MainWindow::SoundSE(const std::string& name, platform::SoundKind kind)
 {
     state.seName = name;
     StopWave();
-    playWave(*this, state.seName, false);
+    playWave(*this, state.seName, false, kind);
 }
 
 void MainWindow::SoundSELoop(const std::string& name)
 {
     state.seName = name;
     StopWave();
-    playWave(*this, state.seName, true);
+    playWave(*this, state.seName, true, platform::SoundKind::Effects);
 }
 
 void MainWindow::startHeldSound(const HeldSound& sound)
 {
     platform::WavePlayer& wave = wavePlayer();
-    sound.loop ? wave.playLooped(sound.file) : wave.playOnce(sound.file);
+    sound.loop ? wave.playLooped(sound.file, sound.kind) : wave.playOnce(sound.file, sound.kind);
 }

@@ -1,5 +1,8 @@
 #include "desktop/settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace desktop {
 
 namespace {
@@ -104,5 +107,27 @@ int Settings::speechRate() const { return number(speechRateKey, 0, -100, 100); }
 void Settings::setSpeechRate(int percent) { store.setValue(speechRateKey, percent); }
 int Settings::speechVolume() const { return number(speechVolumeKey, 70, 0, 100); }
 void Settings::setSpeechVolume(int percent) { store.setValue(speechVolumeKey, percent); }
+
+int Settings::volume(const QString& name, QString* problem) const
+{
+    const QString key = QStringLiteral("audio/%1_volume").arg(name);
+    if (!store.contains(key))
+        return 100;
+    const QString text = store.value(key).toString().trimmed();
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    const int taken = !isNumber || std::isnan(value) ? 100 : int(std::lround(std::clamp(value, 0.0, 100.0)));
+    if (problem && (!isNumber || taken != value)) {
+        *problem = QStringLiteral("%1=%2 in %3 is not a level from 0 to 100; %4 is used")
+                       .arg(key, text, store.fileName())
+                       .arg(taken);
+    }
+    return taken;
+}
+
+void Settings::setVolume(const QString& name, int percent)
+{
+    store.setValue(QStringLiteral("audio/%1_volume").arg(name), percent);
+}
 
 } // namespace desktop

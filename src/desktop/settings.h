@@ -55,6 +55,13 @@ public:
     int speechVolume() const;
     void setSpeechVolume(int percent);
 
+    // A sound level in percent, 0 to 100 (100 unless set), by its name: music, effects,
+    // voices, movies or master (kept as audio/<name>_volume). A value out of range, or not a
+    // whole number, is taken as the nearest valid one (100 for no number at all), and
+    // `problem`, when given, says so.
+    int volume(const QString& name, QString* problem = nullptr) const;
+    void setVolume(const QString& name, int percent);
+
 private:
     bool flag(const QString& key, bool byDefault) const;
     // A whole number in its range; one out of it (an edited file) gives way to the usual one.

@@ -84,6 +84,12 @@ Flow playSound(MainWindow& m, const std::string& argument)
     return Flow::ReadOn;
 }
 
+Flow playVoice(MainWindow& m, const std::string& argument)
+{
+    m.SoundSE(argument, platform::SoundKind::Voices);
+    return Flow::ReadOn;
+}
+
 Flow loopSound(MainWindow& m, const std::string& argument)
 {
     m.SoundSELoop(argument);
@@ -159,7 +165,7 @@ const CommandRow commandTable[] = {
     {'b', nullptr, shrinkIn, nullptr},
     {'c', nullptr, cutIn, nullptr},
     {'d', nullptr, turnIn, nullptr},
-    {'v', voicesOn, playSound, stop},
+    {'v', voicesOn, playVoice, stop},
     {'n', soundEffectsOn, playSound, stop},
     {'r', soundEffectsOn, loopSound, stop},
     {'x', musicOn, playMusic, stop},

@@ -158,7 +158,9 @@ public:
     bool musicPollTookOver() const { return pollTookOver; }
     void SoundBGM(const std::string& argument);
     void SoundBGMLoop(const std::string& argument);
-    void SoundSE(const std::string& argument);
+    // A wave sound: an effect, or a voice (its level is the player's voice level).
+    void SoundSE(const std::string& argument,
+                 platform::SoundKind kind = platform::SoundKind::Effects);
     void SoundSELoop(const std::string& argument);
     // Starts the sound a read-on muted by a skip held back, once the skip stops on its page.
     void startHeldSound(const HeldSound& sound);

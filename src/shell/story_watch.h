@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sound/audio_source.h"
+
 // The seam between the story and the aids the player adds around it (reading aids, the
 // text handed to other programs, screen readers). The story tells it what a reader sees:
 // a story begun and ended, a page shown, a choice offered and answered. The aids listen;
@@ -42,6 +44,7 @@ struct ShownPage {
 struct HeldSound {
     std::filesystem::path file;
     bool loop = false;
+    platform::SoundKind kind = platform::SoundKind::Effects;
 };
 
 class StoryWatcher {

@@ -87,6 +87,14 @@ QWidget* ScaledDisplay::shownArea() const
     return view ? static_cast<QWidget*>(view.data()) : &client;
 }
 
+QRect ScaledDisplay::clientArea() const
+{
+    if (!view)
+        return client.rect();
+    const QRect drawn(view->mapFromScene(QPointF(0, 0)), (QSizeF(client.size()) * shownScale).toSize());
+    return drawn.intersected(view->viewport()->rect());
+}
+
 QSize ScaledDisplay::windowSizeAt(int zoom) const
 {
     const QSize frame = window.frameGeometry().size() - window.geometry().size();

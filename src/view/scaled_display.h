@@ -47,8 +47,10 @@ public:
     // The largest zoom that fits (1 when none does).
     int largestFittingZoom() const;
 
-    // The widget the client is shown in: the client itself at 1×, else the view.
+    // The widget the client is shown in: the client itself at 1×, else the view; and the
+    // part of it the client is drawn on (in full screen, without the black around it).
     QWidget* shownArea() const;
+    QRect clientArea() const;
 
 signals:
     void changed();

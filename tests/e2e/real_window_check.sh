@@ -54,7 +54,7 @@ if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
     declare -A screen=([window]=1024x768 [zoom]=2560x1440 [fullscreen]=1920x1080 [music]=1024x768
                        [skip]=1024x768 [access]=1024x768 [orca]=1024x768
                        [wayland]=1024x768 [wm]=2560x1440 [levels]=1024x768)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland}; do
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland levels}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
         [ "$run" = access ] || [ "$run" = orca ] && session=(dbus-run-session --)
@@ -809,8 +809,10 @@ levels_run() {
         rms+=("$(python3 - "$SDL_DISKAUDIOFILE" <<'PY'
 import array, math, sys
 samples = array.array("f", open(sys.argv[1], "rb").read())
-part = samples[44100 * 2:44100 * 2 * 4]  # seconds 1 to 4, past the start
-print(math.sqrt(sum(x * x for x in part) / max(1, len(part))))
+# Three seconds from the music's first sound: the same notes at either level.
+start = next((i for i, x in enumerate(samples) if x != 0), len(samples)) // 2 * 2
+part = samples[start:start + 44100 * 2 * 3]
+print(math.sqrt(sum(x * x for x in part) / max(1, len(part))) if len(part) == 44100 * 2 * 3 else 0)
 PY
 )")
     done

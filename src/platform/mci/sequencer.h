@@ -58,6 +58,7 @@ public:
     void setOnPieceEnded(std::function<void()> callback);
 
     void mix(float* stereo, int frames) override;
+    SoundKind kind() const override { return SoundKind::Music; }
 
     // How many frames FluidSynth has rendered since the start: passes played back from a
     // recording add nothing. Read it under the mixer's lock while an audio thread runs.

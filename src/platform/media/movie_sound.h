@@ -29,6 +29,7 @@ public:
     std::int64_t playedFrames() const { return played.load(); }
 
     void mix(float* stereo, int frames) override;
+    SoundKind kind() const override { return SoundKind::Movies; }
 
 private:
     mutable std::mutex mutex;

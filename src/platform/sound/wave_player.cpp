@@ -104,14 +104,14 @@ WavePlayer::~WavePlayer()
         worker.join();
 }
 
-bool WavePlayer::playOnce(const std::filesystem::path& file)
+bool WavePlayer::playOnce(const std::filesystem::path& file, SoundKind kind)
 {
-    return start(file, false);
+    return start(file, false, kind);
 }
 
-bool WavePlayer::playLooped(const std::filesystem::path& file)
+bool WavePlayer::playLooped(const std::filesystem::path& file, SoundKind kind)
 {
-    return start(file, true);
+    return start(file, true, kind);
 }
 
 bool WavePlayer::playable(const std::filesystem::path& file)
@@ -119,7 +119,7 @@ bool WavePlayer::playable(const std::filesystem::path& file)
     return loadWave(file) != nullptr;
 }
 
-bool WavePlayer::start(const std::filesystem::path& file, bool loop)
+bool WavePlayer::start(const std::filesystem::path& file, bool loop, SoundKind kind)
 {
     std::unique_ptr<LoadedWave> wave = loadWave(file);
     std::vector<float> next;
@@ -130,12 +130,12 @@ bool WavePlayer::start(const std::filesystem::path& file, bool loop)
     if (!wave) {
         const bool decoded = !next.empty();
         // A sound that cannot be played still cuts off the one before, as a new call would.
-        swapIn(next, loop && decoded);
+        swapIn(next, loop && decoded, kind);
         return decoded;
     }
     auto conversion = std::make_shared<Conversion>();
     conversion->wave = std::move(wave);
-    swapIn(next, loop, conversion);
+    swapIn(next, loop, kind, conversion);
     {
         std::lock_guard guard(queueMutex);
         queued = std::move(conversion);
@@ -149,15 +149,17 @@ bool WavePlayer::start(const std::filesystem::path& file, bool loop)
 void WavePlayer::stop()
 {
     std::vector<float> none;
-    swapIn(none, false);
+    swapIn(none, false, sounding);
 }
 
-void WavePlayer::swapIn(std::vector<float>& next, bool loop, std::shared_ptr<Conversion> conversion)
+void WavePlayer::swapIn(std::vector<float>& next, bool loop, SoundKind kind,
+                        std::shared_ptr<Conversion> conversion)
 {
     std::lock_guard guard(mixer);
     samples.swap(next);
     position = 0;
     looping = loop;
+    sounding = kind;
     // The conversion given is swapped in as well: the one it replaces goes out with the
     // caller's `conversion`, outside the lock.
     pending.swap(conversion);

@@ -36,11 +36,12 @@ public:
     WavePlayer(const WavePlayer&) = delete;
     WavePlayer& operator=(const WavePlayer&) = delete;
 
-    bool playOnce(const std::filesystem::path& file);
+    // The kind is the level the sound is played at (an effect unless told).
+    bool playOnce(const std::filesystem::path& file, SoundKind kind = SoundKind::Effects);
     // Whether a file would play: it is there, decodes and converts (the answer playOnce
     // and playLooped give), read without playing it.
     static bool playable(const std::filesystem::path& file);
-    bool playLooped(const std::filesystem::path& file);
+    bool playLooped(const std::filesystem::path& file, SoundKind kind = SoundKind::Effects);
     void stop();
 
     // True while a sound is sounding: a looped one until stopped, a single one until its
@@ -53,6 +54,7 @@ public:
     std::size_t lengthFrames() const;
 
     void mix(float* stereo, int frames) override;
+    SoundKind kind() const override { return sounding; }
 
     // A wave file read and checked, before its conversion.
     struct LoadedWave;
@@ -65,10 +67,11 @@ private:
         std::atomic<bool> done{false};
     };
 
-    bool start(const std::filesystem::path& file, bool loop);
+    bool start(const std::filesystem::path& file, bool loop, SoundKind kind);
     // Puts `next` in place of the current sound; the old samples are freed by the caller,
     // outside the lock.
-    void swapIn(std::vector<float>& next, bool loop, std::shared_ptr<Conversion> conversion = {});
+    void swapIn(std::vector<float>& next, bool loop, SoundKind kind,
+                std::shared_ptr<Conversion> conversion = {});
     // Audio thread: takes the pending conversion's samples once they are ready.
     void takeConverted();
     void convertQueued();
@@ -79,6 +82,7 @@ private:
     std::size_t position = 0;   // in frames
     bool looping = false;
     bool active = false;
+    SoundKind sounding = SoundKind::Effects;
     // Under the mixer's lock: the conversion whose samples are to play, and whether the
     // audio thread has taken them yet. Kept after they are taken, so that the audio thread
     // never frees it.

@@ -40,6 +40,7 @@ private:
 // Counts the frames the device pulls, and lets a test wait for the first pull.
 class CountingSource : public platform::AudioSource {
 public:
+    platform::SoundKind kind() const override { return platform::SoundKind::Effects; }
     void mix(float*, int frames) override
     {
         std::lock_guard guard(mutex);
