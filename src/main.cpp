@@ -149,6 +149,8 @@ int main(int argc, char** argv)
     a11y::Accessibility accessibility(window, settings, view, {a11y::desktopSpeech()});
     levels::SoundLevels soundLevels(window, settings, view.menu());
     screenshot::Screenshots screenshots(window, view.display(), view.menu(), {});
+    QObject::connect(&screenshots, &screenshot::Screenshots::written, &accessibility,
+                     [&accessibility](const QString& path) { accessibility.announce(path); });
     view.show();
     QTimer::singleShot(1000, &view, [&view] { view.startControllers(); });
     return app.exec();

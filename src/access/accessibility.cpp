@@ -46,6 +46,11 @@ Accessibility::Accessibility(MainWindow& window, desktop::Settings& settings,
         screenReader = [] { return QAccessible::isActive(); };
     installAccessibleWidgets();
     describeWindow(&window);
+    announcer = new QWidget(&window);
+    announcer->setFixedSize(0, 0);
+    announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcer->show();
+    setAnnouncer(announcer);
     voiceTimer.setInterval(voiceInterval);
     connect(&voiceTimer, &QTimer::timeout, this, &Accessibility::voiceTick);
     connect(&view.input(), &view::ReaderInput::focusMoved, this, &Accessibility::moveFocus);
@@ -65,6 +70,7 @@ Accessibility::~Accessibility()
     qApp->removeEventFilter(this);
     describeWindow(nullptr);
     setReportedFocus(nullptr);
+    setAnnouncer(nullptr);
 }
 
 void Accessibility::buildMenu(QMenu* menu)
@@ -171,6 +177,16 @@ void Accessibility::tellShown(QWidget* target)
 {
     QAccessibleEvent shown(target, QAccessible::ObjectShow);
     tell(shown);
+}
+
+void Accessibility::announce(const QString& text)
+{
+    announcer->setProperty("announcement", text);
+    QAccessibleEvent hidden(announcer, QAccessible::ObjectHide);
+    tell(hidden);
+    tellShown(announcer);
+    if (voicing)
+        speech->say(text);
 }
 
 // ---- reading aloud ----

@@ -68,6 +68,10 @@ public:
     void setSpeechRate(int percent);
     void setSpeechVolume(int percent);
 
+    // Tells what the player did outside the story (a screenshot kept, say): to a screen
+    // reader as a notification, and aloud while reading aloud is on.
+    void announce(const QString& text);
+
     // Says what waits for the game's voice to end, once it has.
     void voiceTick();
     static constexpr int voiceInterval = 100; // ms
@@ -102,6 +106,7 @@ private:
     std::function<void(QAccessibleEvent&)> tell;
     std::function<bool()> screenReader;
     view::ReaderInput& keys;
+    QWidget* announcer;
     // The page text the screen reader was last told, which a new page replaces.
     QString toldPage;
     bool voicing = false;

@@ -19,6 +19,7 @@ using platform::ui::ImageButton;
 
 const MainWindow* described = nullptr;
 QPointer<QWidget> focused;
+QPointer<QWidget> announcer;
 
 // The seven picture buttons of the title: what each shows there, the completion flag that
 // opens it (0 for none), and the load slot it stands for on the load screen (0: back).
@@ -234,6 +235,18 @@ private:
     }
 };
 
+// A notification a screen reader reads out as it is shown.
+class Announcement : public QAccessibleWidget {
+public:
+    explicit Announcement(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return widget()->property("announcement").toString();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 // The frame the keyboard's mark draws is no control of its own.
 class Decoration : public QAccessibleWidget {
 public:
@@ -290,6 +303,8 @@ QAccessibleInterface* makeInterface(const QString& className, QObject* object)
         return nullptr;
     if (className == QLatin1String("view::FocusMark"))
         return new Decoration(widget);
+    if (widget == announcer)
+        return new Announcement(widget);
     if (widget == described->ui.Picture1->client())
         return new Stage(widget);
     const bool ours = className == QLatin1String("platform::ui::ImageButton") ||
@@ -330,6 +345,11 @@ void describeWindow(const MainWindow* window)
             !dynamic_cast<Stage*>(made))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
+}
+
+void setAnnouncer(QWidget* widget)
+{
+    announcer = widget;
 }
 
 void setReportedFocus(QWidget* widget)

@@ -25,6 +25,11 @@ void describeWindow(const MainWindow* window);
 void setReportedFocus(QWidget* widget);
 QWidget* reportedFocus();
 
+// The widget, of no size and drawing nothing, that screen readers are shown as a
+// notification whose text is its "announcement" property: what the player says outside
+// the story (where a screenshot went). Cleared with nullptr.
+void setAnnouncer(QWidget* widget);
+
 // What a picture button or an answer is called on the screen on now; empty for any other
 // widget.
 QString accessibleName(const MainWindow& window, const QWidget* widget);

@@ -22,8 +22,8 @@ namespace screenshot {
 // transition. It goes to a PNG file in the user's pictures folder, in a folder vnplayer,
 // named after the game folder and the time (<game>-YYYYMMDD-HHMMSS.png, -2, -3 … when that
 // name is taken). The file is written on a worker thread, so that no page waits for it; its
-// path is then printed on the standard error and told (a tool tip, which a screen reader
-// reads out). A folder that cannot be written is named in one message box with the reason,
+// path is then printed on the standard error, shown in a tool tip and given out (written),
+// for a screen reader to be told. A folder that cannot be written is named in one message box with the reason,
 // and the game goes on.
 class Screenshots : public QObject {
     Q_OBJECT

@@ -391,6 +391,20 @@ TEST(Accessibility, ASkipTellsOnlyThePageItStopsOn)
               std::vector<QString>{plainPage(g.window->ui.Label1->caption())});
 }
 
+// What the player tells outside the story reaches a screen reader as a notification shown.
+TEST(Accessibility, AnAnnouncementIsANotificationShown)
+{
+    AccessGame g;
+    g.events.clear();
+    g.access.announce(QStringLiteral("/home/player/Pictures/vnplayer/game-20261214-035007.png"));
+    ASSERT_FALSE(g.events.empty());
+    EXPECT_EQ(g.events.back().first, QAccessible::ObjectShow);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(g.events.back().second);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::Notification);
+    EXPECT_EQ(told->text(QAccessible::Name), "/home/player/Pictures/vnplayer/game-20261214-035007.png");
+}
+
 // Unused, it says nothing, and the window is the game's own.
 TEST(Accessibility, UnusedItChangesNothing)
 {

@@ -657,9 +657,10 @@ orca_run() {
     sleep 1
     # The first title button, a new game, five read-ons to the choice (the fourth page's
     # transition holds the read-on button a second), the second answer, the first, the
-    # second again, taken, and two pages after it (the first after a transition too).
+    # second again, taken, and two pages after it (the first after a transition too); then
+    # a screenshot, whose file Orca is told of.
     local key
-    for key in Tab Return Return Return Return wait Return Return Down Up Down Return wait Return; do
+    for key in Tab Return Return Return Return wait Return Return Down Up Down Return wait Return F12; do
         [ "$key" = wait ] && { sleep 1; continue; }
         xdotool key "$key"
         sleep 1.5
@@ -674,7 +675,7 @@ orca_run() {
     # What Orca said, one utterance a line, and the phrases it must have said in that order.
     python3 - "$log" "$work/spoken.txt" はじめから コハクノモリアカデミーへ 森の奥に 「おはよう 二人は並んで \
         放課後 このまま教室にのこる 図書室へ寄り道する このまま教室にのこる 図書室へ寄り道する \
-        図書室の棚には いつのまにか <<'PY' ||
+        図書室の棚には いつのまにか "notification $HOME/Pictures/vnplayer/game-" <<'PY' ||
 import re, sys
 log = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 spoken = [re.sub(r"\n\s*", " / ", said)
@@ -690,7 +691,7 @@ for phrase in sys.argv[3:]:
 PY
         fail "Orca did not speak every page and answer (what it said: $(tr '\n' '|' <"$work/spoken.txt"))"
     [ -n "$shots" ] && { mkdir -p "$shots"; cp "$work/spoken.txt" "$shots/orca_spoken.txt"; }
-    echo "real-window check: passed (Orca spoke the title button, five pages, the answers as the arrows reached them, and the page after the answer)"
+    echo "real-window check: passed (Orca spoke the title button, five pages, the answers as the arrows reached them, the pages after the answer, and where F12's screenshot went)"
 }
 
 # The player on a Wayland compositor (sway with a headless output, run as an unprivileged
