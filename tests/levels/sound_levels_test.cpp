@@ -88,6 +88,27 @@ TEST(SoundLevels, EachCommandIsHeardAtItsKindsLevel)
     }
 }
 
+// A voice at 0 % plays as far as the game can tell: it is sounding until its last frame has
+// gone by, as auto-read and reading aloud wait for it.
+TEST(SoundLevels, AVoiceAtNoLevelStillPlaysToItsEnd)
+{
+    CleanLevels clean;
+    LevelGame game(".v v.wav");
+    desktop::Settings settings;
+    QMenu menu;
+    levels::SoundLevels levels(*game, settings, &menu);
+    levels.setLevel(Level::Voices, 0);
+    game.left(); // the sound device pulls on: the level is reached before the voice starts
+    game->state.voiceSetting = 1;
+    game.newGame();
+    for (int done = 0; done + 1024 <= 44100; done += 1024) {
+        EXPECT_EQ(game.left(), std::vector<float>(1024, 0.0f));
+        EXPECT_TRUE(game->wavePlayer().playingOnce());
+    }
+    game.left();
+    EXPECT_FALSE(game->wavePlayer().playingOnce());
+}
+
 // The music at 25 % is the music at 100 %, a quarter as loud, sample for sample.
 TEST(SoundLevels, TheMusicIsScaledByItsLevel)
 {

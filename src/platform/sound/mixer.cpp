@@ -22,7 +22,7 @@ void Mixer::addSource(AudioSource* source)
     const bool known = std::any_of(sources.begin(), sources.end(),
                                    [source](const Entry& entry) { return entry.source == source; });
     if (!known)
-        sources.push_back({source, gainOf(source->kind())});
+        sources.push_back({source, source->kind(), gainOf(source->kind())});
 }
 
 void Mixer::removeSource(AudioSource* source)
@@ -39,7 +39,12 @@ void Mixer::render(float* out, int frames)
     std::fill(out, out + samples, 0.0f);
     std::lock_guard guard(mutex);
     for (Entry& entry : sources) {
-        const float gain = gainOf(entry.source->kind());
+        const SoundKind kind = entry.source->kind();
+        const float gain = gainOf(kind);
+        if (kind != entry.kind) {
+            entry.kind = kind;
+            entry.gain = gain;
+        }
         if (gain == 1 && entry.gain == 1)
             entry.source->mix(out, frames);
         else

@@ -17,7 +17,8 @@ namespace platform {
 // scaled by its kind's level times the master level (0 while muted). At 1, the default, its
 // samples are added exactly as it made them. A source keeps playing at 0, so that what
 // waits for its end still sees it end. A change of level is spread over the next buffer, so
-// that it does not click.
+// that it does not click; a source that now plays another kind of sound (a new one) starts
+// at that kind's level.
 class Mixer {
 public:
     static constexpr int sampleRate = 44100;
@@ -48,7 +49,8 @@ public:
 private:
     struct Entry {
         AudioSource* source;
-        float gain; // as last applied
+        SoundKind kind; // of what it played last
+        float gain;     // as last applied
     };
     float gainOf(SoundKind kind) const;
     void mixScaled(Entry& entry, float* out, int frames, float gain);
