@@ -57,11 +57,10 @@ ScaledDisplay::ScaledDisplay(QMainWindow& window, QWidget& client)
 // delete it with its proxy, goes.
 ScaledDisplay::~ScaledDisplay()
 {
+    window.removeEventFilter(this);
     if (!proxy)
         return;
-    proxy->setWidget(nullptr);
-    delete proxy;
-    window.setCentralWidget(&client);
+    giveClientBack();
 }
 
 void ScaledDisplay::setZoom(int zoom)
@@ -136,16 +135,25 @@ void ScaledDisplay::showDirectly()
     if (full || window.isFullScreen())
         askWindowState(false);
     if (proxy) {
-        proxy->setWidget(nullptr);
-        delete proxy;
-        proxy = nullptr;
-        window.setCentralWidget(&client); // the view goes with it
+        giveClientBack();
         client.show();
     }
     shownScale = 1;
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window.setFixedSize(window.sizeHint());
+}
+
+// The client back as the window's central widget; the view, whose place it takes, is
+// deleted with the scene's proxy, and is watched no more while it goes.
+void ScaledDisplay::giveClientBack()
+{
+    view->removeEventFilter(this);
+    view->viewport()->removeEventFilter(this);
+    proxy->setWidget(nullptr);
+    delete proxy;
+    proxy = nullptr;
+    window.setCentralWidget(&client); // the view goes with it
 }
 
 void ScaledDisplay::showScaled()

@@ -62,6 +62,7 @@ private:
     void apply();
     void showDirectly();
     void showScaled();
+    void giveClientBack();
     void fitView();
     void askWindowState(bool fullScreen);
     void followCursor(QPointF viewportPoint);
