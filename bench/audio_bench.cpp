@@ -177,7 +177,8 @@ void BM_MidiLoopGap(benchmark::State& state)
 BENCHMARK(BM_MidiLoopGap)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The cost of one 1024-frame buffer (23 ms of sound) while the band piece plays, and how
-// many times faster than real time that is.
+// many times faster than real time that is; at the music's full level (added as it is
+// made) and at 25 % (mixed on its own, then scaled).
 void BM_MixerBufferWithMidi(benchmark::State& state)
 {
     MusicRig rig(bandPiece(64));
@@ -185,6 +186,7 @@ void BM_MixerBufferWithMidi(benchmark::State& state)
         state.SkipWithError("no MIDI soundfont installed");
         return;
     }
+    rig.mixer.setLevel(platform::SoundKind::Music, float(state.range(0)) / 100.0f);
     rig.mci.send("play MIDI1 from 0");
     for (int i = 0; i < 20; ++i)
         rig.render(); // past the first notes' sample loading
@@ -196,7 +198,7 @@ void BM_MixerBufferWithMidi(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(
         double(state.iterations()) * bufferFrames / rate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixerBufferWithMidi)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixerBufferWithMidi)->Arg(100)->Arg(25)->ArgNames({"level"})->Unit(benchmark::kMicrosecond);
 
 // The band piece under a tempo change every 10 ticks (seven tempos around 150 a minute, as
 // an expressive piece's rubato would give).
