@@ -177,8 +177,7 @@ void BM_MidiLoopGap(benchmark::State& state)
 BENCHMARK(BM_MidiLoopGap)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The cost of one 1024-frame buffer (23 ms of sound) while the band piece plays, and how
-// many times faster than real time that is; at the music's full level (added as it is
-// made) and at 25 % (mixed on its own, then scaled).
+// many times faster than real time that is.
 void BM_MixerBufferWithMidi(benchmark::State& state)
 {
     MusicRig rig(bandPiece(64));
@@ -186,7 +185,7 @@ void BM_MixerBufferWithMidi(benchmark::State& state)
         state.SkipWithError("no MIDI soundfont installed");
         return;
     }
-    rig.mixer.setLevel(platform::SoundKind::Music, float(state.range(0)) / 100.0f);
+
     rig.mci.send("play MIDI1 from 0");
     for (int i = 0; i < 20; ++i)
         rig.render(); // past the first notes' sample loading
@@ -198,7 +197,34 @@ void BM_MixerBufferWithMidi(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(
         double(state.iterations()) * bufferFrames / rate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixerBufferWithMidi)->Arg(100)->Arg(25)->ArgNames({"level"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixerBufferWithMidi)->Unit(benchmark::kMicrosecond);
+
+// What a level costs the mixer: one buffer of a source whose own cost is a copy, added as it
+// is made (100 %) or mixed on its own and then scaled (25 %).
+class CopySource : public platform::AudioSource {
+public:
+    platform::SoundKind kind() const override { return platform::SoundKind::Voices; }
+    void mix(float* stereo, int frames) override
+    {
+        for (int i = 0; i < 2 * frames; ++i)
+            stereo[i] += samples[std::size_t(i)];
+    }
+    std::vector<float> samples = std::vector<float>(2 * bufferFrames, 0.25f);
+};
+
+void BM_MixerLevel(benchmark::State& state)
+{
+    platform::Mixer mixer;
+    CopySource voice;
+    mixer.addSource(&voice);
+    mixer.setLevel(platform::SoundKind::Voices, float(state.range(0)) / 100.0f);
+    std::vector<float> out(2 * bufferFrames);
+    for (auto _ : state) {
+        mixer.render(out.data(), bufferFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MixerLevel)->Arg(100)->Arg(25)->ArgNames({"level"})->Unit(benchmark::kMicrosecond);
 
 // The band piece under a tempo change every 10 ticks (seven tempos around 150 a minute, as
 // an expressive piece's rubato would give).
