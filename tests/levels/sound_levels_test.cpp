@@ -41,6 +41,14 @@ struct LevelGame : ScenarioWindow {
     }
 };
 
+// The game with the player's levels around it.
+struct LeveledGame : LevelGame {
+    explicit LeveledGame(const std::string& command) : LevelGame(command) {}
+    desktop::Settings settings;
+    QMenu menu;
+    levels::SoundLevels levels{*window, settings, &menu};
+};
+
 // Every level back at 100 % and the configuration without them, whatever a test did.
 struct CleanLevels {
     ~CleanLevels()
@@ -71,10 +79,8 @@ TEST(SoundLevels, EachCommandIsHeardAtItsKindsLevel)
         for (int percent : {0, 25, 100}) {
             for (std::uint8_t on : {1, 0}) {
                 SCOPED_TRACE(testing::Message() << row.command << " at " << percent << "%, setting " << int(on));
-                LevelGame game(row.command);
-                desktop::Settings settings;
-                QMenu menu;
-                levels::SoundLevels levels(*game, settings, &menu);
+                LeveledGame game(row.command);
+                levels::SoundLevels& levels = game.levels;
                 // Every other level at 0: only the command's own kind may be heard.
                 for (int i = 0; i < levels::SoundLevels::Master; ++i)
                     levels.setLevel(Level(i), Level(i) == row.level ? percent : 0);
@@ -93,10 +99,8 @@ TEST(SoundLevels, EachCommandIsHeardAtItsKindsLevel)
 TEST(SoundLevels, AVoiceAtNoLevelStillPlaysToItsEnd)
 {
     CleanLevels clean;
-    LevelGame game(".v v.wav");
-    desktop::Settings settings;
-    QMenu menu;
-    levels::SoundLevels levels(*game, settings, &menu);
+    LeveledGame game(".v v.wav");
+    levels::SoundLevels& levels = game.levels;
     levels.setLevel(Level::Voices, 0);
     game.left(); // the sound device pulls on: the level is reached before the voice starts
     game->state.voiceSetting = 1;
@@ -114,10 +118,8 @@ TEST(SoundLevels, TheMusicIsScaledByItsLevel)
 {
     CleanLevels clean;
     auto played = [](int percent) {
-        LevelGame game(".x m.mid");
-        desktop::Settings settings;
-        QMenu menu;
-        levels::SoundLevels levels(*game, settings, &menu);
+        LeveledGame game(".x m.mid");
+        levels::SoundLevels& levels = game.levels;
         levels.setLevel(Level::Music, percent);
         levels.setLevel(Level::Voices, 0); // no other kind plays anyway
         game->state.bgmSetting = 1;
@@ -150,10 +152,8 @@ TEST(SoundLevels, RememberedWithBadValuesTakenAsTheNearest)
 {
     CleanLevels clean;
     {
-        LevelGame game(".n n.wav");
-        desktop::Settings settings;
-        QMenu menu;
-        levels::SoundLevels levels(*game, settings, &menu);
+        LeveledGame game(".n n.wav");
+        levels::SoundLevels& levels = game.levels;
         levels.setLevel(Level::Music, 40);
         levels.setLevel(Level::Master, 75);
     }
