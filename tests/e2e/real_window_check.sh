@@ -764,8 +764,16 @@ walk(json.load(sys.stdin))'
     # wtype's virtual keyboard lives as long as one command: each step is one, with its waits.
     sleep 3
     check "the window" 662x620 "$found"
-    wtype -s 1000 -k Tab -s 500 -k Return -s 1500 -M ctrl -k c -m ctrl -s 500
-    check "Ctrl+C" "コハクノモリアカデミーへ、ようこそ。" "$(wl-paste -n 2>/dev/null | head -n 1)"
+    # A key typed before the compositor has given the new keyboard's focus to the window can
+    # be lost: while nothing has been copied (the title is still up), the new game is asked
+    # for again.
+    local copied=""
+    for _ in 1 2 3; do
+        wtype -s 1000 -k Tab -s 500 -k Return -s 1500 -M ctrl -k c -m ctrl -s 500
+        copied=$(wl-paste -n 2>/dev/null | head -n 1)
+        [ -n "$copied" ] && break
+    done
+    check "Ctrl+C" "コハクノモリアカデミーへ、ようこそ。" "$copied"
     wtype -s 500 -M ctrl -k 2 -m ctrl -s 1500
     check "Ctrl+2" 1324x1221 "$(window)"
     wtype -s 500 -M ctrl -k 1 -m ctrl -s 1500
