@@ -99,11 +99,6 @@ bool SoundLevels::muted() const
     return muteItem->isChecked();
 }
 
-void SoundLevels::setMuted(bool on)
-{
-    muteItem->setChecked(on);
-}
-
 void SoundLevels::apply(Level which)
 {
     const float level = float(percents[which]) / 100.0f;

@@ -39,7 +39,6 @@ public:
     int level(Level which) const { return percents[which]; }
     void setLevel(Level which, int percent);
     bool muted() const;
-    void setMuted(bool on);
 
     // The window of sliders, made when it is first opened.
     void openPanel();

@@ -1,9 +1,7 @@
 #include "screenshot/screenshots.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QMenu>
@@ -73,12 +71,12 @@ Screenshots::~Screenshots()
     writer.waitForDone();
 }
 
+// Qt reads XDG_PICTURES_DIR from user-dirs.dirs, as xdg-user-dir does, and falls back to
+// ~/Pictures itself.
 std::filesystem::path Screenshots::userPicturesFolder()
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty())
-        return std::filesystem::path(QFile::encodeName(pictures).toStdString());
-    return std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / "Pictures";
+    return std::filesystem::path(QFile::encodeName(pictures).toStdString());
 }
 
 // The folder's name as it is, but for what no file name may hold (a slash, control

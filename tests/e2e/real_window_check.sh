@@ -639,7 +639,6 @@ orca_run() {
     printf 'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n' >"$speechd/speechd.conf"
     export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
     mkdir -p "$HOME"
-    gsettings set org.gnome.desktop.interface toolkit-accessibility true 2>/dev/null || true
     /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
     local bus=$!
     speech-dispatcher -s -t 0 -C "$speechd" -S "$speechd/socket" -c unix_socket >/dev/null 2>&1 &

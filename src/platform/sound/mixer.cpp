@@ -81,31 +81,32 @@ float Mixer::gainOf(SoundKind kind) const
 }
 
 // The buffer a scaled source is mixed in is made here, on the caller's thread, the first
-// time a level is set: the audio thread never allocates it.
+// time a gain below 1 is set: the audio thread never allocates it, and a mixer left at its
+// full levels never has it.
 void Mixer::setLevel(SoundKind kind, float level)
 {
     std::lock_guard guard(mutex);
     levels[std::size_t(kind)] = inRange(level);
-    makeScratch();
+    makeScratchFor(levels[std::size_t(kind)] < 1);
 }
 
 void Mixer::setMasterLevel(float level)
 {
     std::lock_guard guard(mutex);
     master = inRange(level);
-    makeScratch();
+    makeScratchFor(master < 1);
 }
 
 void Mixer::setMuted(bool on)
 {
     std::lock_guard guard(mutex);
     silenced = on;
-    makeScratch();
+    makeScratchFor(on);
 }
 
-void Mixer::makeScratch()
+void Mixer::makeScratchFor(bool scaling)
 {
-    if (scratch.empty())
+    if (scaling && scratch.empty())
         scratch.resize(std::size_t(scratchFrames) * channels);
 }
 

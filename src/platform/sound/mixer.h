@@ -54,7 +54,7 @@ private:
     };
     float gainOf(SoundKind kind) const;
     void mixScaled(Entry& entry, float* out, int frames, float gain);
-    void makeScratch();
+    void makeScratchFor(bool scaling);
 
     std::mutex mutex;
     std::vector<Entry> sources;
