@@ -79,6 +79,8 @@ void Accessibility::buildMenu(QMenu* menu)
     voicingItem = menu->addAction(QStringLiteral("読み上げ"));
     voicingItem->setCheckable(true);
     voicingItem->setShortcut(QKeySequence(Qt::Key_V));
+    // A held key presses once: its repeats would toggle it back and forth.
+    voicingItem->setAutoRepeat(false);
     connect(voicingItem, &QAction::triggered, this, [this] { setSelfVoicing(!(voicing || asking)); });
 
     auto levels = [&](const char* caption, const auto& table, QAction** items, auto choose) {

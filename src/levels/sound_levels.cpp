@@ -71,6 +71,8 @@ SoundLevels::SoundLevels(MainWindow& window, desktop::Settings& settings, QMenu*
     muteItem = menu->addAction(QStringLiteral("消音"));
     muteItem->setCheckable(true);
     muteItem->setShortcut(QKeySequence(Qt::Key_M));
+    // A held key presses once: its repeats would toggle it back and forth.
+    muteItem->setAutoRepeat(false);
     connect(muteItem, &QAction::toggled, this, [this](bool on) { mixer.setMuted(on); });
 }
 

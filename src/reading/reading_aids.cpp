@@ -76,10 +76,13 @@ void ReadingAids::buildMenu(QMenu* menu)
     skipItem = menu->addAction(QStringLiteral("スキップ"));
     skipItem->setCheckable(true);
     skipItem->setShortcut(QKeySequence(Qt::Key_S));
+    // A held key presses once: its repeats would toggle it back and forth.
+    skipItem->setAutoRepeat(false);
     connect(skipItem, &QAction::triggered, this, [this] { setSkipping(!skipOn); });
     autoItem = menu->addAction(QStringLiteral("オート"));
     autoItem->setCheckable(true);
     autoItem->setShortcut(QKeySequence(Qt::Key_A));
+    autoItem->setAutoRepeat(false);
     connect(autoItem, &QAction::triggered, this, [this] { setAutoRead(!autoOn); });
     skipUnreadItem = menu->addAction(QStringLiteral("未読もスキップ"));
     skipUnreadItem->setCheckable(true);

@@ -63,6 +63,7 @@ Screenshots::Screenshots(MainWindow& window, view::ScaledDisplay& display, QMenu
     writer.setMaxThreadCount(1);
     QAction* item = menu->addAction(QStringLiteral("スクリーンショット"));
     item->setShortcut(QKeySequence(Qt::Key_F12));
+    item->setAutoRepeat(false); // a held key keeps one picture, not one every repeat
     connect(item, &QAction::triggered, this, &Screenshots::take);
 }
 

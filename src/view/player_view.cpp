@@ -150,6 +150,8 @@ void PlayerView::buildMenu()
     fullScreenItem = checkableItem(viewMenu, QStringLiteral("全画面"));
     fullScreenItem->setShortcuts({QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return),
                                   QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    // A held key presses once: its repeats would toggle it back and forth.
+    fullScreenItem->setAutoRepeat(false);
     connect(fullScreenItem, &QAction::triggered, this,
             [this] { chooseFullScreen(!scaled->fullScreen()); });
     integerScaleItem = checkableItem(viewMenu, QStringLiteral("全画面を整数倍で表示"));

@@ -557,6 +557,22 @@ void heldKey(Viewed& v, int code)
     QApplication::sendEvent(&*v.game.window, &repeat);
 }
 
+// A toggle's key held down toggles once: its repeats press nothing (full screen would
+// flicker on and off as long as F11 is held).
+TEST(View, AHeldToggleKeyTogglesOnce)
+{
+    PictureGame game;
+    Viewed v(game);
+    QWidget* window = &*game.window;
+    QTest::simulateEvent(window, true, Qt::Key_F11, Qt::NoModifier, QString(), false);
+    for (int i = 0; i < 3; ++i)
+        QTest::simulateEvent(window, true, Qt::Key_F11, Qt::NoModifier, QString(), true);
+    QTest::simulateEvent(window, false, Qt::Key_F11, Qt::NoModifier, QString(), false);
+    EXPECT_TRUE(v.display().fullScreen());
+    v.key(Qt::Key_F11);
+    EXPECT_FALSE(v.display().fullScreen());
+}
+
 // With another window in front, a wheel turned over the game, a controller's button and
 // the click that brings the game to the front read nothing on; once the game has been in
 // front a moment, a click does.
