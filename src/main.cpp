@@ -20,7 +20,10 @@
 #include "platform/text.h"
 #include "page_text/page_text.h"
 #include "platform/ui/host.h"
+#include "access/accessible_widgets.h"
 #include "reading/reading_aids.h"
+#include "rewind/rewind.h"
+#include "rewind/slot_details.h"
 #include "screenshot/screenshots.h"
 #include "shell/main_window.h"
 #include "view/player_view.h"
@@ -149,9 +152,17 @@ int main(int argc, char** argv)
     a11y::Accessibility accessibility(window, settings, view, {a11y::desktopSpeech()});
     levels::SoundLevels soundLevels(window, settings, view.menu());
     screenshot::Screenshots screenshots(window, view.display(), view.menu(), {});
+    const std::filesystem::path playerData = desktop::userDataHome() / "vnplayer";
+    rewinding::Rewind rewinder(window, view.menu(), {playerData / "places", records.key()});
+    rewinding::SlotDetails slotDetails(window, playerData / "saves" / records.key());
+    a11y::setDescriber([&slotDetails](const QWidget* widget) { return slotDetails.describe(widget); });
+    if (line.continueStory)
+        rewinder.continueWhenTitleShown();
     QObject::connect(&screenshots, &screenshot::Screenshots::written, &accessibility,
                      [&accessibility](const QString& path) { accessibility.announce(path); });
     view.show();
     QTimer::singleShot(1000, &view, [&view] { view.startControllers(); });
-    return app.exec();
+    const int status = app.exec();
+    a11y::setDescriber(nullptr);
+    return status;
 }

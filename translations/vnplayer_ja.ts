@@ -212,6 +212,7 @@ $XDG_DATA_HOME/vnplayer/games/ instead.
   --fullscreen      start full screen (F11 or Alt+Enter switches, Esc leaves)
   --integer-scale   full screen at the largest whole factor that fits
   --soundfont FILE  the General MIDI soundfont (.sf2 or .sf3) for the music
+  --continue        continue the story on the page where it was last left
   --choose          choose the game folder in a dialog, even when the last one
                     played is at hand
   --help            show this help and exit
@@ -236,6 +237,7 @@ an error was reported, 2 for a bad command line or game folder.
   --fullscreen      全画面で始める（F11 か Alt+Enter で切り替え、Esc で戻る）
   --integer-scale   全画面を、画面に収まる最大の整数倍で表示する
   --soundfont FILE  音楽に使う General MIDI のサウンドフォント（.sf2 か .sf3）
+  --continue        お話を、前回終えたページから続ける
   --choose          前回のゲームがあっても、ゲームフォルダーをダイアログで選ぶ
   --help            この説明を表示して終わる
   --version         バージョン、ライブラリ、サウンドフォントを表示して終わる
@@ -304,6 +306,26 @@ an error was reported, 2 for a bad command line or game folder.
     <message>
         <source>this game&apos;s records are in two places: the newer ones, in %1, are used; the older ones are kept in %2</source>
         <translation>このゲームの記録が二か所にあります。新しい %1 の記録を使い、古い記録は %2 に移して残します</translation>
+    </message>
+    <message>
+        <source>The scenario &quot;%1&quot; has no line at byte %2</source>
+        <translation>シナリオ「%1」には、%2 バイト目から始まる行がありません</translation>
+    </message>
+    <message>
+        <source>The place to continue from, %1, is damaged and is ignored</source>
+        <translation>続きの場所のファイル %1 は壊れているため、使いません</translation>
+    </message>
+    <message>
+        <source>The story cannot continue where it stopped: the scenario (datafile) has changed since.</source>
+        <translation>前回の続きからは始められません。その後、シナリオ（datafile）が変わりました。</translation>
+    </message>
+    <message>
+        <source>There is no place to continue from: no story of this game has been played yet.</source>
+        <translation>続きの場所がありません。このゲームのお話は、まだ遊ばれていません。</translation>
+    </message>
+    <message>
+        <source>The story cannot continue where it stopped: the scenario (datafile) no longer reads as it did there.</source>
+        <translation>前回の続きからは始められません。シナリオ（datafile）のその場所が、前と同じではありません。</translation>
     </message>
 </context>
 </TS>

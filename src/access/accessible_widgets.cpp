@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QMetaObject>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <utility>
@@ -18,6 +19,7 @@ using platform::ui::reachable;
 using platform::ui::ImageButton;
 
 const MainWindow* described = nullptr;
+std::function<QString(const QWidget*)> describer;
 QPointer<QWidget> focused;
 QPointer<QWidget> announcer;
 
@@ -112,6 +114,8 @@ public:
     {
         if (kind == QAccessible::Name && described)
             return accessibleName(*described, widget());
+        if (kind == QAccessible::Description)
+            return describer ? describer(widget()) : QString();
         return QAccessibleWidget::text(kind);
     }
 
@@ -345,6 +349,11 @@ void describeWindow(const MainWindow* window)
             !dynamic_cast<Stage*>(made))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
+}
+
+void setDescriber(std::function<QString(const QWidget*)> describe)
+{
+    describer = std::move(describe);
 }
 
 void setAnnouncer(QWidget* widget)

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class MainWindow;
 class QWidget;
@@ -23,6 +24,9 @@ void installAccessibleWidgets();
 // cleared. Qt's own keyboard focus is left alone.
 void describeWindow(const MainWindow* window);
 void setReportedFocus(QWidget* widget);
+// What a picture button or an answer is described as beyond its name (a load slot's save,
+// say), asked each time; none by default.
+void setDescriber(std::function<QString(const QWidget*)> describe);
 QWidget* reportedFocus();
 
 // The widget, of no size and drawing nothing, that screen readers are shown as a

@@ -66,6 +66,7 @@ void MainWindow::StopMidi()
         SendMciCommand("Stop MIDI1");
         SendMciCommand("Close MIDI1");
         state.mciCommand = "Close all";
+        storyWatch.musicStopped();
     } else {
         state.mciCommand = "Close MIDI1";
     }
@@ -78,6 +79,7 @@ void MainWindow::StopAllSound()
         SendMciCommand("Stop MIDI1");
         SendMciCommand("Close MIDI1");
         state.mciCommand = "Close all";
+        storyWatch.musicStopped();
     }
 }
 
@@ -92,12 +94,14 @@ void MainWindow::SoundBGM(const std::string& name)
     state.mciReply = mciOpen(*this, state.mciCommand, path);
     state.mciCommand = "Play MIDI1";
     sendSharedMciCommand();
+    storyWatch.musicStarted(name, false);
 }
 
 void MainWindow::SoundBGMLoop(const std::string& name)
 {
     StopMidi();
     state.bgmName = name;
+    storyWatch.musicStarted(name, true);
     PlayMidiLooped(gameFolder().root().string() + "\\" + state.bgmName);
 }
 

@@ -37,6 +37,7 @@ void MainWindow::StopWave()
 {
     wavePlayer().stop();
     storyWatch.holdSound(std::nullopt);
+    storyWatch.waveStopped();
     state.apiResult = 1;
 }
 
@@ -45,6 +46,7 @@ void MainWindow::SoundSE(const std::string& name, platform::SoundKind kind)
     state.seName = name;
     StopWave();
     playWave(*this, state.seName, false, kind);
+    storyWatch.waveStarted(name, false);
 }
 
 void MainWindow::SoundSELoop(const std::string& name)
@@ -52,6 +54,7 @@ void MainWindow::SoundSELoop(const std::string& name)
     state.seName = name;
     StopWave();
     playWave(*this, state.seName, true, platform::SoundKind::Effects);
+    storyWatch.waveStarted(name, true);
 }
 
 void MainWindow::startHeldSound(const HeldSound& sound)

@@ -42,6 +42,7 @@ std::string usageText()
         "  --fullscreen      start full screen (F11 or Alt+Enter switches, Esc leaves)\n"
         "  --integer-scale   full screen at the largest whole factor that fits\n"
         "  --soundfont FILE  the General MIDI soundfont (.sf2 or .sf3) for the music\n"
+        "  --continue        continue the story on the page where it was last left\n"
         "  --choose          choose the game folder in a dialog, even when the last one\n"
         "                    played is at hand\n"
         "  --help            show this help and exit\n"
@@ -71,6 +72,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.fullScreen = true;
         } else if (argument == "--choose") {
             line.choose = true;
+        } else if (argument == "--continue") {
+            line.continueStory = true;
         } else if (argument == "--integer-scale") {
             line.integerScale = true;
         } else if (argument == "--zoom" || argument.starts_with("--zoom=")) {

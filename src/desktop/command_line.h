@@ -21,6 +21,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> soundfont;
     // Ask for the game folder even when the last one played could be opened.
     bool choose = false;
+    // Continue the story where it was last left, once the title is up.
+    bool continueStory = false;
 };
 
 // Reads the arguments after the program's name.

@@ -83,6 +83,7 @@ void MainWindow::DrawCGPage(bool clearFirst)
         platform::ui::plainCopy(ui.Picture1->canvas(), cell, ui.CGPic[i]->picture());
     }
     ui.Picture1->refresh();
+    storyWatch.stageShows({});
 }
 
 

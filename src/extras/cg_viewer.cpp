@@ -51,6 +51,7 @@ void MainWindow::Picture1_Click()
     }
     ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nothing.jpg"));
     ui.Picture1->refresh();
+    storyWatch.stageShows("\\data\\nothing.jpg");
     ui.Shape1->hide();
     state.cgViewing = true;
 }
@@ -59,7 +60,8 @@ void MainWindow::CGView()
 {
     ui.Shape1->hide();
     state.cgViewing = true;
-    ui.Picture1->setPicture(platform::ui::loadPicture(
-        gameFolder(), PictureFileName(std::to_string(state.cgIndex))));
+    const std::string picture = PictureFileName(std::to_string(state.cgIndex));
+    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), picture));
     ui.Picture1->refresh();
+    storyWatch.stageShows(picture);
 }

@@ -62,6 +62,13 @@ void openTitleMenu(MainWindow& w)
     w.PlayMidiLooped(w.gameFolder().root().string() + "\\midi\\" + state.bgmName + ".mid");
 }
 
+void showOpeningPicture(MainWindow& w, const std::string& gamePath)
+{
+    w.ui.Picture1->setPicture(platform::ui::loadPicture(w.gameFolder(), gamePath));
+    w.ui.Picture1->refresh();
+    w.storyWatch.stageShows(gamePath);
+}
+
 } // namespace
 
 void MainWindow::Timer2_Timer()
@@ -72,15 +79,11 @@ void MainWindow::Timer2_Timer()
     switch (state.listIndex) {
     case 1:
         ui.Label1->setCaption(greetingText());
-        ui.Picture1->setPicture(
-            platform::ui::loadPicture(gameFolder(), platform::toCp932("\\Data\\お断り.bmp")));
-        ui.Picture1->refresh();
+        showOpeningPicture(*this, platform::toCp932("\\Data\\お断り.bmp"));
         break;
     case 3:
         ui.Label1->setCaption(titleText());
-        ui.Picture1->setPicture(
-            platform::ui::loadPicture(gameFolder(), platform::toCp932("\\Data\\題名.jpg")));
-        ui.Picture1->refresh();
+        showOpeningPicture(*this, platform::toCp932("\\Data\\題名.jpg"));
         break;
     case 4:
         openTitleMenu(*this);

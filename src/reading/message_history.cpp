@@ -23,7 +23,7 @@ void MessageHistory::clear()
     pageCount = 0;
 }
 
-void MessageHistory::addPage(const QString& shown)
+void MessageHistory::addPage(const QString& shown, std::size_t screen)
 {
     QString text = shown;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -31,7 +31,7 @@ void MessageHistory::addPage(const QString& shown)
         text.chop(1);
     if (text.isEmpty())
         return;
-    kept.push_back({text, false});
+    kept.push_back({text, false, screen});
     ++pageCount;
     // The oldest page goes, and the answers that followed it with it.
     while (pageCount > keptPages) {
@@ -42,9 +42,18 @@ void MessageHistory::addPage(const QString& shown)
     }
 }
 
-void MessageHistory::addAnswer(const QString& answer)
+void MessageHistory::addAnswer(const QString& answer, std::size_t screen)
 {
-    kept.push_back({answer, true});
+    kept.push_back({answer, true, screen});
+}
+
+void MessageHistory::rewind(std::size_t screen)
+{
+    while (!kept.empty() && kept.back().screen >= screen) {
+        if (!kept.back().answer)
+            --pageCount;
+        kept.pop_back();
+    }
 }
 
 HistoryPanel::HistoryPanel(QWidget* client, const QFont& font) : QPlainTextEdit(client)
@@ -72,18 +81,24 @@ void HistoryPanel::open(const MessageHistory& history)
     page.setForeground(pageColour);
     QTextCharFormat answer;
     answer.setForeground(answerColour);
+    blockScreens.clear();
     bool first = true;
     for (const MessageHistory::Entry& entry : history.entries()) {
         if (!first)
             cursor.insertBlock();
         // A blank line before each page keeps the pages apart.
-        if (!first && !entry.answer)
+        if (!first && !entry.answer) {
+            blockScreens.push_back(0);
             cursor.insertBlock();
+        }
         first = false;
         if (entry.answer)
             cursor.insertText(answerMark + entry.text, answer);
         else
             cursor.insertText(entry.text, page);
+        const int lines = entry.text.count(QLatin1Char('\n')) + 1;
+        blockScreens.insert(blockScreens.end(), static_cast<std::size_t>(lines),
+                            entry.answer ? 0 : entry.screen);
     }
     show();
     raise();
@@ -102,6 +117,10 @@ void HistoryPanel::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
     case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return;
     case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        choosePageAt(QPoint(0, viewport()->height() - 1));
+        return;
     default: QPlainTextEdit::keyPressEvent(event); return;
     }
 }
@@ -123,6 +142,20 @@ void HistoryPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     QPlainTextEdit::mousePressEvent(event);
+}
+
+void HistoryPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        choosePageAt(event->position().toPoint());
+}
+
+void HistoryPanel::choosePageAt(QPoint viewportPoint)
+{
+    const int block = cursorForPosition(viewportPoint).blockNumber();
+    if (block >= 0 && static_cast<std::size_t>(block) < blockScreens.size() &&
+        blockScreens[static_cast<std::size_t>(block)] != 0)
+        emit pageChosen(blockScreens[static_cast<std::size_t>(block)]);
 }
 
 // A right click closes the panel rather than offering the text menu.

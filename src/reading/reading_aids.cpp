@@ -42,6 +42,10 @@ ReadingAids::ReadingAids(MainWindow& window, desktop::Settings& settings,
 
     panel = new HistoryPanel(window.ui.Picture1->parentWidget(), window.ui.Label1->font());
     connect(panel, &HistoryPanel::closeAsked, this, &ReadingAids::closeHistory);
+    connect(panel, &HistoryPanel::pageChosen, this, [this, &window](std::size_t screen) {
+        if (window.storyWatch.goBackTo(screen))
+            closeHistory();
+    });
     skipTimer.setInterval(skipInterval);
     connect(&skipTimer, &QTimer::timeout, this, &ReadingAids::skipTick);
     autoTimer.setInterval(autoInterval);
@@ -315,7 +319,7 @@ void ReadingAids::storyBegun(bool)
 // hand.
 void ReadingAids::pageShown(const ShownPage& page)
 {
-    pages.addPage(page.text);
+    pages.addPage(page.text, window.storyWatch.screen());
     if (read.mark(page.key)) {
         if ((skipping() || ctrlHeld) && !settings.skipUnread()) {
             unreadStopsSkip = true;
@@ -344,7 +348,18 @@ void ReadingAids::choiceShown(const QString&, const QString&)
 
 void ReadingAids::choiceTaken(int, const QString& answer)
 {
-    pages.addAnswer(answer);
+    pages.addAnswer(answer, window.storyWatch.screen());
+}
+
+// Going back stops skipping and auto-read, and takes the history back to the screen that
+// is told again next.
+void ReadingAids::storyRewound(std::size_t screen)
+{
+    if (skipping())
+        stopSkipping();
+    setAutoRead(false);
+    unreadStopsSkip = false;
+    pages.rewind(screen);
 }
 
 void ReadingAids::storyEnded()

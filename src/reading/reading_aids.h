@@ -32,7 +32,9 @@ namespace reading {
 // "表示" menu. Used nowhere, they change nothing.
 //
 //   history  Page Up, the wheel turned away from the player, or 履歴: the pages read since
-//            the story began; nothing of the story advances while it is open
+//            the story began; nothing of the story advances while it is open. Enter (the
+//            page at the foot of the view) or a double click on a page goes back to it,
+//            where the story can go back there
 //   skip     Ctrl held, or スキップ (S): reads on page after page until a choice, the end,
 //            a message box, or (unless 未読もスキップ) the first page never read before,
 //            however it came (after an answer taken with Ctrl held, say)
@@ -92,6 +94,7 @@ public:
     void choiceShown(const QString& first, const QString& second) override;
     void choiceTaken(int index, const QString& answer) override;
     void storyEnded() override;
+    void storyRewound(std::size_t screen) override;
 
 private:
     // The window's input, seen before it is turned into presses of the game's buttons.

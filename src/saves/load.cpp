@@ -51,6 +51,7 @@ void MainWindow::showLoadingPicture()
 {
     ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nowload.jpg"));
     ui.Picture1->refresh();
+    storyWatch.stageShows("\\data\\nowload.jpg");
 }
 
 void MainWindow::LoadPart()

@@ -154,3 +154,27 @@ void ScenarioFile::indexLines()
         at = next;
     }
 }
+
+// A line begins at the start of the file, after a lone CR, or after CR LF; the end of the
+// file is a place too (nothing more to read).
+bool ScenarioFile::seek(std::size_t offset)
+{
+    if (!opened || offset > bytes.size())
+        return false;
+    const bool lineStart = offset == 0 || bytes[offset - 1] == '\r' ||
+                           (bytes[offset - 1] == '\n' && offset >= 2 && bytes[offset - 2] == '\r');
+    const bool insideCrLf = offset < bytes.size() && offset > 0 && bytes[offset - 1] == '\r' &&
+                            bytes[offset] == '\n';
+    if (!lineStart || insideCrLf)
+        return false;
+    position = offset;
+    return true;
+}
+
+std::string_view ScenarioFile::lineAt(std::size_t offset) const
+{
+    if (!opened || offset >= bytes.size())
+        return {};
+    const std::size_t end = lineBounds(offset).first;
+    return std::string_view(bytes).substr(offset, end - offset);
+}

@@ -29,6 +29,10 @@ public:
     void rewind() { position = 0; }
     std::size_t tell() const { return position; }
     void seekToEnd() { position = bytes.size(); }
+    // Moves to a byte offset, which must begin a line (false, the file unmoved, otherwise).
+    bool seek(std::size_t offset);
+    // The line that begins at a byte offset, without its terminator (empty past the end).
+    std::string_view lineAt(std::size_t offset) const;
 
     // Moves to the line after the first command line from the top whose command text (the
     // line without its leading full stop) equals `commandText` byte for byte. Returns false,

@@ -23,6 +23,8 @@ void StoryWatch::storyBegun(bool replay)
     newPage = true;
     linesRead = false;
     pageOnScreen = false;
+    screens = 0;
+    current.pictureSinceBegin = false;
     tell([replay](StoryWatcher& w) { w.storyBegun(replay); });
 }
 
@@ -66,6 +68,7 @@ void StoryWatch::pageShown(const QString& text)
         return;
     linesRead = false;
     pageOnScreen = true;
+    ++screens;
     ShownPage page{text, firstLine};
     if (muted && skipStops && skipStops(firstLine)) {
         muted = false;
@@ -85,7 +88,58 @@ void StoryWatch::choiceShown(const QString& first, const QString& second)
         releaseHeldSound();
     }
     skippedPage.reset();
+    ++screens;
     tell([&](StoryWatcher& w) { w.choiceShown(first, second); });
+}
+
+// A screen put back stands as read by hand: no skip mutes it and nothing is held for it.
+void StoryWatch::screenRestored(std::size_t number, const std::optional<ShownPage>& page,
+                                const QString& first, const QString& second)
+{
+    if (std::exchange(pageOnScreen, false))
+        tell([](StoryWatcher& w) { w.pageLeft(); });
+    muted = false;
+    held.reset();
+    skippedPage.reset();
+    newPage = true;
+    linesRead = false;
+    screens = number - 1;
+    tell([number](StoryWatcher& w) { w.storyRewound(number); });
+    if (page) {
+        firstLine = page->key;
+        linesRead = true;
+        pageShown(page->text);
+    } else {
+        choiceShown(first, second);
+    }
+}
+
+void StoryWatch::stageShows(std::string gamePath)
+{
+    current.picture = std::move(gamePath);
+    current.pictureSinceBegin = true;
+}
+
+void StoryWatch::musicStarted(std::string name, bool loops)
+{
+    current.music = std::move(name);
+    current.musicLoops = loops;
+}
+
+void StoryWatch::musicStopped()
+{
+    current.music.clear();
+    current.musicLoops = false;
+}
+
+void StoryWatch::waveStarted(std::string name, bool loops)
+{
+    current.loopingSound = loops ? std::move(name) : std::string();
+}
+
+void StoryWatch::waveStopped()
+{
+    current.loopingSound.clear();
 }
 
 void StoryWatch::choiceTaken(int index, const QString& answer)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,22 @@ struct ShownPage {
     bool skippedOver = false;
 };
 
+// What the story's operations have set up on the stage and the speakers, as they were
+// asked for: the picture the stage shows once any running transition has ended, the piece
+// under MIDI1 and how it was started, and the wave sound that loops. Enough to set them up
+// again through the same operations.
+struct StorySetup {
+    // The game path of the stage's picture; empty when the stage shows something drawn
+    // that is no one picture file (a gallery page).
+    std::string picture;
+    // Whether the stage has changed since the story began.
+    bool pictureSinceBegin = false;
+    std::string music; // the script's name, empty when none plays
+    bool musicLoops = false;
+    std::string loopingSound; // the script's name, empty when none loops
+    friend bool operator==(const StorySetup&, const StorySetup&) = default;
+};
+
 // The wave sound a muted read-on would have started, with the file it resolved to.
 struct HeldSound {
     std::filesystem::path file;
@@ -70,6 +87,10 @@ public:
     }
     // The story has ended: the title, a new story, an error, the end of the program.
     virtual void storyEnded() {}
+    // The story went back to its screen number `screen` (see StoryWatch::screen): what
+    // was told from that screen on is undone, and the screen is told again at once, as a
+    // page shown or a choice shown.
+    virtual void storyRewound(std::size_t screen) { (void)screen; }
 };
 
 class StoryWatch {
@@ -115,6 +136,29 @@ public:
 
     bool storyRunning() const { return running; }
 
+    // ---- the screens of a story ----
+    // The number of the screen on show: each page shown and each choice shown since the
+    // story began is a screen, counted from 1 (0 before the first).
+    std::size_t screen() const { return screens; }
+    // A screen put back by going back: the count goes back to it, the aids are told
+    // (storyRewound), then the page or the choice is told as shown.
+    void screenRestored(std::size_t number, const std::optional<ShownPage>& page,
+                        const QString& first, const QString& second);
+    // Going back to an earlier screen, offered by whoever can (the rewinder); false when
+    // that screen cannot be put back.
+    void setGoBack(std::function<bool(std::size_t)> back) { goBack = std::move(back); }
+    bool goBackTo(std::size_t number) { return goBack && goBack(number); }
+
+    // ---- told by the stage and sound operations ----
+    void stageShows(std::string gamePath);
+    void musicStarted(std::string name, bool loops);
+    void musicStopped();
+    void waveStarted(std::string name, bool loops);
+    void waveStopped();
+    const StorySetup& setup() const { return current; }
+    // What a screen put back has set up (its picture is set without a stage operation).
+    void restoreSetup(StorySetup setup) { current = std::move(setup); }
+
     // ---- shared by the aids ----
     // Whether the page is being read aloud; auto-read waits for it.
     void setReadingAloud(std::function<bool()> now) { aloud = std::move(now); }
@@ -138,6 +182,9 @@ private:
     bool pageOnScreen = false;
     bool running = false;
     bool muted = false;
+    std::size_t screens = 0;
+    StorySetup current;
+    std::function<bool(std::size_t)> goBack;
     std::optional<ShownPage> skippedPage; // on screen, skipped over
     std::optional<HeldSound> held;
     std::function<void(const HeldSound&)> startSound;

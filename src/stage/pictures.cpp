@@ -31,6 +31,9 @@ void MainWindow::CGLoad(const std::string& argument)
     SaveCGRecords();
     ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), PictureFileName(argument)));
     ui.Picture1->refresh();
+    // A transition still running draws over the picture and ends on its own.
+    if (state.transitionKind == 0)
+        storyWatch.stageShows(PictureFileName(argument));
 }
 
 // Rewrites cgmode.dat with the count it was read with; flags above the count stay in memory.

@@ -48,6 +48,7 @@ void startTransition(MainWindow& w, std::uint8_t kind, const std::string& argume
     ui.Master[1]->setPicture(
         platform::ui::loadPicture(w.gameFolder(), MainWindow::PictureFileName(argument)));
     ui.Master[1]->refresh();
+    w.storyWatch.stageShows(MainWindow::PictureFileName(std::to_string(next)));
 }
 
 // The end of every kind: the incoming picture unscaled over the whole stage, and the

@@ -82,6 +82,11 @@ std::string recordContent(const GameFolder& folder, std::string_view gamePath)
 
 } // namespace
 
+std::string readRecord(const GameFolder& folder, std::string_view gamePath)
+{
+    return recordContent(folder, gamePath);
+}
+
 RecordReader::RecordReader(const GameFolder& folder, std::string_view gamePath)
     : gamePath(gamePath)
     , data(recordContent(folder, gamePath))

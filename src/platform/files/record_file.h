@@ -49,6 +49,10 @@ private:
     std::size_t valuesStarted = 0;
 };
 
+// The bytes of a record file as a reader sees them now: the content still waiting to be
+// written, if any, else the file's. Throws FileNotFoundError or FileAccessError naming it.
+std::string readRecord(const GameFolder& folder, std::string_view gamePath);
+
 // Builds a record file in memory, then replaces the file on disk in one step at commit().
 class RecordWriter {
 public:

@@ -1,0 +1,238 @@
+#include "rewind/slot_details.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/record_file.h"
+#include "shell/main_window.h"
+
+namespace rewinding {
+
+namespace {
+
+constexpr std::string_view header = "vnplayer slot 1\n";
+
+std::optional<std::string> fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The value of the line "name value" in a details file.
+std::optional<std::string> field(const std::string& text, std::string_view name)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == ' ')
+            return line.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+std::string hex(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toHex().toStdString();
+}
+
+QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The six slot buttons of the load screen, slot 1 first.
+std::array<QObject*, 6> slotButtons(const WidgetSet& ui)
+{
+    return {ui.NewGameImage, ui.LoadGameImage, ui.CGImage, ui.SceneImage, ui.MusicImage, ui.AnimeImage};
+}
+
+std::array<QAction*, 6> loadItems(const WidgetSet& ui)
+{
+    return {ui.load1, ui.load2, ui.load3, ui.load4, ui.load5, ui.load6};
+}
+
+std::array<QAction*, 6> saveItems(const WidgetSet& ui)
+{
+    return {ui.save1, ui.save2, ui.save3, ui.save4, ui.save5, ui.save6};
+}
+
+void warnOnce(const std::string& message)
+{
+    static bool said = false;
+    if (!std::exchange(said, true))
+        std::fprintf(stderr, "vnplayer: %s\n", message.c_str());
+}
+
+} // namespace
+
+SlotDetails::SlotDetails(MainWindow& window, std::filesystem::path folder,
+                         std::function<QDateTime()> now)
+    : window(window), folder(std::move(folder)), now(std::move(now))
+{
+    const auto saves = saveItems(window.ui);
+    for (int slot = 1; slot <= 6; ++slot) {
+        // After the game's own handler, which the window connected first.
+        connect(saves[static_cast<std::size_t>(slot - 1)], &QAction::triggered, this,
+                [this, slot] { saved(slot); });
+    }
+    for (QObject* button : slotButtons(window.ui))
+        button->installEventFilter(this);
+    window.ui.LoadMenu->setToolTipsVisible(true);
+    connect(window.ui.LoadMenu, &QMenu::aboutToShow, this, &SlotDetails::updateMenuTips);
+    updateMenuTips();
+}
+
+SlotDetails::~SlotDetails()
+{
+    for (QObject* button : slotButtons(window.ui))
+        button->removeEventFilter(this);
+}
+
+std::filesystem::path SlotDetails::detailsFile(int slot) const
+{
+    return folder / ("slot" + std::to_string(slot) + ".txt");
+}
+
+std::filesystem::path SlotDetails::thumbnailFile(int slot) const
+{
+    return folder / ("slot" + std::to_string(slot) + ".png");
+}
+
+// The picture first, so that details are never there without theirs. A save the game
+// could not write keeps no details.
+void SlotDetails::saved(int slot)
+{
+    std::string bytes;
+    try {
+        bytes = platform::readRecord(window.gameFolder(), MainWindow::slotFileName(slot));
+    } catch (const platform::GameError&) {
+        return;
+    }
+    const QString shown = window.storyWatch.storyRunning() ? window.ui.Label1->caption() : QString();
+    const QString firstLine = shown.section(QStringLiteral("\r\n"), 0, 0);
+    const QImage stage = window.ui.Picture1->canvas().scaled(thumbnailSize, Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation);
+    const std::string text = std::string(header) + "saved " +
+                             now().toString(Qt::ISODate).toStdString() + "\nbytes " + hex(bytes) +
+                             "\nline " + firstLine.toUtf8().toPercentEncoding().toStdString() + "\n";
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        platform::writeFileAtomically(thumbnailFile(slot), png(stage).toStdString(), "");
+        platform::writeFileAtomically(detailsFile(slot), text, "");
+    } catch (const platform::GameError& error) {
+        warnOnce(error.what());
+    }
+    updateMenuTips();
+}
+
+std::optional<SlotDetails::Details> SlotDetails::details(int slot) const
+{
+    const std::optional<std::string> text = fileBytes(detailsFile(slot));
+    if (!text || !text->starts_with(header))
+        return std::nullopt;
+    std::string bytes;
+    try {
+        bytes = platform::readRecord(window.gameFolder(), MainWindow::slotFileName(slot));
+    } catch (const platform::GameError&) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> savedBytes = field(*text, "bytes");
+    const std::optional<std::string> saved = field(*text, "saved");
+    const std::optional<std::string> line = field(*text, "line");
+    if (!savedBytes || *savedBytes != hex(bytes) || !saved || !line)
+        return std::nullopt;
+    Details details;
+    details.savedAt = QDateTime::fromString(QString::fromStdString(*saved), Qt::ISODate);
+    details.firstLine = QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray::fromStdString(*line)));
+    if (!details.savedAt.isValid())
+        return std::nullopt;
+    if (const std::optional<std::string> picture = fileBytes(thumbnailFile(slot)))
+        details.thumbnail = QImage::fromData(QByteArray::fromStdString(*picture), "PNG");
+    return details;
+}
+
+QString SlotDetails::description(int slot) const
+{
+    const std::optional<Details> d = details(slot);
+    if (!d)
+        return {};
+    const QString when = d->savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return d->firstLine.isEmpty() ? when : when + QLatin1Char(' ') + d->firstLine;
+}
+
+QString SlotDetails::toolTip(int slot) const
+{
+    const std::optional<Details> d = details(slot);
+    if (!d)
+        return {};
+    QString tip = QStringLiteral("<p>") + d->savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!d->firstLine.isEmpty())
+        tip += QStringLiteral("<br>") + d->firstLine.toHtmlEscaped();
+    tip += QStringLiteral("</p>");
+    if (!d->thumbnail.isNull())
+        tip += QStringLiteral("<img src=\"data:image/png;base64,") +
+               QString::fromLatin1(png(d->thumbnail).toBase64()) + QStringLiteral("\">");
+    return tip;
+}
+
+int SlotDetails::loadSlotOf(const QObject* widget) const
+{
+    if (!window.state.loadScreenMode)
+        return 0;
+    const auto buttons = slotButtons(window.ui);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] == widget)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+QString SlotDetails::describe(const QWidget* widget) const
+{
+    const int slot = loadSlotOf(widget);
+    return slot == 0 ? QString() : description(slot);
+}
+
+// The buttons are title buttons on the title: only the load screen shows a slot's tooltip.
+bool SlotDetails::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return false;
+    const int slot = loadSlotOf(watched);
+    const QString tip = slot == 0 ? QString() : toolTip(slot);
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, qobject_cast<QWidget*>(watched));
+    return true;
+}
+
+void SlotDetails::updateMenuTips()
+{
+    const auto items = loadItems(window.ui);
+    for (int slot = 1; slot <= 6; ++slot) {
+        QAction* item = items[static_cast<std::size_t>(slot - 1)];
+        const QString tip = toolTip(slot);
+        item->setToolTip(tip.isEmpty() ? item->text() : tip);
+    }
+}
+
+} // namespace rewinding
