@@ -102,14 +102,14 @@ void Rewind::storyBegun(bool replayed)
     updateMenu();
 }
 
-void Rewind::pageShown(const ShownPage&)
+void Rewind::pageShown(const ShownPage& page)
 {
-    remember();
+    remember(page);
 }
 
 void Rewind::choiceShown(const QString&, const QString&)
 {
-    remember();
+    remember(std::nullopt);
 }
 
 void Rewind::storyEnded()
@@ -119,17 +119,14 @@ void Rewind::storyEnded()
     updateMenu();
 }
 
-// Keeps the screen just shown, unless it is one being put back (it is kept already). A
-// wall cuts the screens before it off: going back never passes it.
-void Rewind::remember()
+// Keeps the screen just shown, unless it is one being put back (it is kept already).
+void Rewind::remember(const std::optional<ShownPage>& page)
 {
     if (restoring)
         return;
-    StorySnapshot snapshot = takeSnapshot(window);
+    StorySnapshot snapshot = takeSnapshot(window, page);
     while (!kept.empty() && kept.back().screen >= snapshot.screen)
         kept.pop_back();
-    if (!snapshot.wall.empty())
-        kept.clear();
     kept.push_back(std::move(snapshot));
     if (kept.size() > keptScreens)
         kept.pop_front();
@@ -163,7 +160,9 @@ bool Rewind::goBackTo(std::size_t screen)
         return false;
     auto target = std::find_if(kept.begin(), kept.end(),
                                [screen](const StorySnapshot& s) { return s.screen == screen; });
-    if (target == kept.end() || target + 1 == kept.end() || !target->wall.empty())
+    // The screen on show may be a wall itself; any other wall on the way stops it.
+    if (target == kept.end() || target + 1 == kept.end() ||
+        std::any_of(target, kept.end() - 1, [](const StorySnapshot& s) { return !s.wall.empty(); }))
         return false;
     kept.erase(target + 1, kept.end());
     restore(kept.back(), beginStage);

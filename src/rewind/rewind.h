@@ -81,7 +81,7 @@ public:
     void storyEnded() override;
 
 private:
-    void remember();
+    void remember(const std::optional<ShownPage>& page);
     void restore(const StorySnapshot& snapshot, const QImage& beginStage);
     void keepPlace(const StorySnapshot& snapshot);
     void readPlace();

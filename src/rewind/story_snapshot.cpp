@@ -88,7 +88,7 @@ std::string valueText(const T& value)
         std::snprintf(text, sizeof text, "%.17g", value);
         return text;
     } else
-        return std::to_string(static_cast<long long>(value));
+        return std::to_string(value);
 }
 
 template <typename T>
@@ -111,13 +111,11 @@ bool readValue(std::string_view text, T& value)
             return false;
         }
     } else {
-        long long number = 0;
+        T number{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size() ||
-            number < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            number > static_cast<long long>(std::numeric_limits<T>::max()))
+        if (error != std::errc() || end != text.data() + text.size())
             return false;
-        value = static_cast<T>(number);
+        value = number;
         return true;
     }
 }
@@ -144,10 +142,12 @@ QString StorySnapshot::firstLine() const
     return text.section(QStringLiteral("\r\n"), 0, 0);
 }
 
-StorySnapshot takeSnapshot(const MainWindow& window)
+StorySnapshot takeSnapshot(const MainWindow& window, const std::optional<ShownPage>& page)
 {
     const EngineState& state = window.state;
     StorySnapshot s;
+    if (page)
+        s.page = ShownPage{page->text, page->key};
     s.screen = window.storyWatch.screen();
     s.offset = window.scenario.tell();
     eachStoryField(s.fields, state, [](const char*, auto& to, const auto& from) { to = from; });

@@ -101,9 +101,9 @@ struct StorySnapshot {
     QString firstLine() const;
 };
 
-// The screen the story shows now, taken as the story stops on it. A transition still
-// running is taken at its end.
-StorySnapshot takeSnapshot(const MainWindow& window);
+// The screen the story shows now, taken as the story stops on it: the page told, or none
+// for a choice. A transition still running is taken at its end.
+StorySnapshot takeSnapshot(const MainWindow& window, const std::optional<ShownPage>& page);
 
 // Puts a screen back through the game's own operations: every sound stopped, the scenario
 // moved, the widgets and the stage set, the music and the looping sound started again as
