@@ -21,16 +21,6 @@ constexpr std::string_view placeHeader = "vnplayer place 1\n";
 // A game key ends in "-" and 16 hex digits of its scenario's hash.
 constexpr std::size_t keyHashLength = 17;
 
-std::optional<std::string> fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Whether the scenario still reads as it did where the snapshot stands.
 bool fitsScenario(const StorySnapshot& s, const platform::GameFolder& folder)
 {
@@ -229,7 +219,7 @@ void Rewind::readPlace()
 {
     if (options.placesFolder.empty())
         return;
-    const std::optional<std::string> text = fileText(placeFile());
+    const std::optional<std::string> text = fileBytes(placeFile());
     if (!text) {
         const std::string name = options.gameKey.size() > keyHashLength
                                      ? options.gameKey.substr(0, options.gameKey.size() - keyHashLength)

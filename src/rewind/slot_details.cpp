@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/record_file.h"
+#include "rewind/story_snapshot.h"
 #include "shell/main_window.h"
 
 namespace rewinding {
@@ -20,16 +21,6 @@ namespace rewinding {
 namespace {
 
 constexpr std::string_view header = "vnplayer slot 1\n";
-
-std::optional<std::string> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The value of the line "name value" in a details file.
 std::optional<std::string> field(const std::string& text, std::string_view name)

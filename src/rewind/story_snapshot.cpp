@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <type_traits>
 
@@ -135,6 +136,16 @@ void eachValue(Snapshot& s, Visit&& visit)
 }
 
 } // namespace
+
+std::optional<std::string> fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 QString StorySnapshot::firstLine() const
 {

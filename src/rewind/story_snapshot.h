@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -113,6 +114,9 @@ StorySnapshot takeSnapshot(const MainWindow& window, const std::optional<ShownPa
 // The picture is loaded before anything changes, so a picture that can no longer be read
 // leaves the story as it is: the error (naming the file) is thrown.
 void restoreSnapshot(MainWindow& window, const StorySnapshot& snapshot, const QImage& beginStage);
+
+// The bytes of one of the player's own small files; none when it cannot be read.
+std::optional<std::string> fileBytes(const std::filesystem::path& path);
 
 // A snapshot as lines of text ("name value", values percent-encoded), and back; a text
 // that is damaged, or whose page no longer begins where it says in `scenario`, gives none.
