@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "extras/extras.h"
-#include "platform/ui/picture_file.h"
 
 // The CG viewer: a frame follows the pointer over the gallery page, and a click opens the
 // cell's picture full size on the stage (a placeholder for a picture not yet seen).
@@ -49,9 +48,7 @@ void MainWindow::Picture1_Click()
         CGView();
         return;
     }
-    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nothing.jpg"));
-    ui.Picture1->refresh();
-    storyWatch.stageShows("\\data\\nothing.jpg");
+    showStagePicture("\\data\\nothing.jpg");
     ui.Shape1->hide();
     state.cgViewing = true;
 }
@@ -60,8 +57,5 @@ void MainWindow::CGView()
 {
     ui.Shape1->hide();
     state.cgViewing = true;
-    const std::string picture = PictureFileName(std::to_string(state.cgIndex));
-    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), picture));
-    ui.Picture1->refresh();
-    storyWatch.stageShows(picture);
+    showStagePicture(PictureFileName(std::to_string(state.cgIndex)));
 }

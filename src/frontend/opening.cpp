@@ -62,13 +62,6 @@ void openTitleMenu(MainWindow& w)
     w.PlayMidiLooped(w.gameFolder().root().string() + "\\midi\\" + state.bgmName + ".mid");
 }
 
-void showOpeningPicture(MainWindow& w, const std::string& gamePath)
-{
-    w.ui.Picture1->setPicture(platform::ui::loadPicture(w.gameFolder(), gamePath));
-    w.ui.Picture1->refresh();
-    w.storyWatch.stageShows(gamePath);
-}
-
 } // namespace
 
 void MainWindow::Timer2_Timer()
@@ -79,11 +72,11 @@ void MainWindow::Timer2_Timer()
     switch (state.listIndex) {
     case 1:
         ui.Label1->setCaption(greetingText());
-        showOpeningPicture(*this, platform::toCp932("\\Data\\お断り.bmp"));
+        showStagePicture(platform::toCp932("\\Data\\お断り.bmp"));
         break;
     case 3:
         ui.Label1->setCaption(titleText());
-        showOpeningPicture(*this, platform::toCp932("\\Data\\題名.jpg"));
+        showStagePicture(platform::toCp932("\\Data\\題名.jpg"));
         break;
     case 4:
         openTitleMenu(*this);

@@ -131,10 +131,7 @@ void MainWindow::ModeSelect()
     if (layout->hideFrame)
         ui.Shape1->hide();
     if (layout->titlePicture) {
-        const std::string titlePicture = platform::toCp932("\\Data\\題名.jpg");
-        ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), titlePicture));
-        ui.Picture1->refresh();
-        storyWatch.stageShows(titlePicture);
+        showStagePicture(platform::toCp932("\\Data\\題名.jpg"));
         apply(ui.Picture1, Set::On);
     }
     apply(ui.Label1, layout->messageLabel);

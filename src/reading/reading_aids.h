@@ -34,7 +34,7 @@ namespace reading {
 //   history  Page Up, the wheel turned away from the player, or 履歴: the pages read since
 //            the story began; nothing of the story advances while it is open. Enter (the
 //            page at the foot of the view) or a double click on a page goes back to it,
-//            where the story can go back there
+//            if the story can go back that far
 //   skip     Ctrl held, or スキップ (S): reads on page after page until a choice, the end,
 //            a message box, or (unless 未読もスキップ) the first page never read before,
 //            however it came (after an answer taken with Ctrl held, say)

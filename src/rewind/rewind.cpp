@@ -73,11 +73,6 @@ Rewind::~Rewind()
 {
     window.storyWatch.setGoBack(nullptr);
     window.storyWatch.remove(*this);
-    finish();
-}
-
-void Rewind::finish()
-{
     if (writer)
         writer->finish();
 }
@@ -133,28 +128,38 @@ bool Rewind::storyOnScreen() const
            !state.loadScreenMode && (!state.loadingGame || state.sceneReplayMode);
 }
 
+// Where among the kept screens the story can go back to that screen now: an earlier one,
+// with no wall on the way (the screen on show may be a wall itself).
+std::optional<std::size_t> Rewind::backIndex(std::size_t screen) const
+{
+    if (!storyOnScreen() || kept.size() < 2)
+        return std::nullopt;
+    for (std::size_t i = kept.size() - 1; i-- > 0;) {
+        if (!kept[i].wall.empty())
+            return std::nullopt;
+        if (kept[i].screen == screen)
+            return i;
+    }
+    return std::nullopt;
+}
+
 bool Rewind::canGoBack() const
 {
-    return storyOnScreen() && kept.size() >= 2 && kept[kept.size() - 2].wall.empty();
+    return kept.size() >= 2 && backIndex(kept[kept.size() - 2].screen);
 }
 
 void Rewind::goBack()
 {
-    if (canGoBack())
+    if (kept.size() >= 2)
         goBackTo(kept[kept.size() - 2].screen);
 }
 
 bool Rewind::goBackTo(std::size_t screen)
 {
-    if (!storyOnScreen())
+    const std::optional<std::size_t> target = backIndex(screen);
+    if (!target)
         return false;
-    auto target = std::find_if(kept.begin(), kept.end(),
-                               [screen](const StorySnapshot& s) { return s.screen == screen; });
-    // The screen on show may be a wall itself; any other wall on the way stops it.
-    if (target == kept.end() || target + 1 == kept.end() ||
-        std::any_of(target, kept.end() - 1, [](const StorySnapshot& s) { return !s.wall.empty(); }))
-        return false;
-    kept.erase(target + 1, kept.end());
+    kept.erase(kept.begin() + long(*target) + 1, kept.end());
     restore(kept.back(), beginStage);
     return true;
 }

@@ -71,8 +71,6 @@ public:
     const std::optional<StorySnapshot>& place() const { return placeKept; }
     // The bytes the kept screens hold, strings included.
     std::size_t memoryBytes() const;
-    // Writes the place file and waits until it is on the disk.
-    void finish();
 
     // ---- the story's watch ----
     void storyBegun(bool replay) override;
@@ -82,6 +80,7 @@ public:
 
 private:
     void remember(const std::optional<ShownPage>& page);
+    std::optional<std::size_t> backIndex(std::size_t screen) const;
     void restore(const StorySnapshot& snapshot, const QImage& beginStage);
     void keepPlace(const StorySnapshot& snapshot);
     void readPlace();

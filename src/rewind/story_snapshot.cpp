@@ -147,12 +147,6 @@ std::optional<std::string> fileBytes(const std::filesystem::path& path)
     return bytes.str();
 }
 
-QString StorySnapshot::firstLine() const
-{
-    const QString text = page ? page->text : widgets[5].text;
-    return text.section(QStringLiteral("\r\n"), 0, 0);
-}
-
 StorySnapshot takeSnapshot(const MainWindow& window, const std::optional<ShownPage>& page)
 {
     const EngineState& state = window.state;

@@ -97,9 +97,6 @@ struct StorySnapshot {
     StorySetup setup;
     // Why the screen cannot be put back as it was; empty when it can.
     std::string wall;
-
-    // The first line of the page, or the question of a choice's answers.
-    QString firstLine() const;
 };
 
 // The screen the story shows now, taken as the story stops on it: the page told, or none

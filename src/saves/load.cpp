@@ -1,7 +1,6 @@
 #include "shell/main_window.h"
 
 #include "platform/files/record_file.h"
-#include "platform/ui/picture_file.h"
 
 // Loading a slot: the scenario reopened and read silently up to the save point the slot
 // holds, then read on from there, which ends on the choice that follows the save point.
@@ -49,9 +48,7 @@ void MainWindow::LoadSlot(int slot)
 
 void MainWindow::showLoadingPicture()
 {
-    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), "\\data\\nowload.jpg"));
-    ui.Picture1->refresh();
-    storyWatch.stageShows("\\data\\nowload.jpg");
+    showStagePicture("\\data\\nowload.jpg");
 }
 
 void MainWindow::LoadPart()

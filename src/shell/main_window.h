@@ -131,6 +131,8 @@ public:
     // ---- Stage ----
     static std::string PictureFileName(const std::string& text);
     void CGLoad(const std::string& argument);
+    // Loads a picture file onto the stage and shows it at once (told to the story's watch).
+    void showStagePicture(const std::string& gamePath);
     void SaveCGRecords();
     void EffectA(const std::string& argument);
     void EffectB(const std::string& argument);

@@ -29,11 +29,17 @@ void MainWindow::CGLoad(const std::string& argument)
         argument, platform::text(QT_TRANSLATE_NOOP("vnplayer", "The picture number of \".c\"")));
     state.cgSeen[n] = true;
     SaveCGRecords();
-    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), PictureFileName(argument)));
+    showStagePicture(PictureFileName(argument));
+}
+
+// A transition still running draws over the picture and ends on its own picture, which the
+// watch was told of as it began.
+void MainWindow::showStagePicture(const std::string& gamePath)
+{
+    ui.Picture1->setPicture(platform::ui::loadPicture(gameFolder(), gamePath));
     ui.Picture1->refresh();
-    // A transition still running draws over the picture and ends on its own.
     if (state.transitionKind == 0)
-        storyWatch.stageShows(PictureFileName(argument));
+        storyWatch.stageShows(gamePath);
 }
 
 // Rewrites cgmode.dat with the count it was read with; flags above the count stay in memory.

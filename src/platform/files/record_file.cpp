@@ -69,8 +69,9 @@ std::string readWholeFile(const fs::path& path, std::string_view gamePath)
     return data;
 }
 
-// The record's content: the one still waiting to be written, if any, else the file's.
-std::string recordContent(const GameFolder& folder, std::string_view gamePath)
+} // namespace
+
+std::string readRecord(const GameFolder& folder, std::string_view gamePath)
 {
     if (const WriteBehind* writes = folder.writeBehind()) {
         if (std::optional<std::string> waiting =
@@ -80,16 +81,9 @@ std::string recordContent(const GameFolder& folder, std::string_view gamePath)
     return readWholeFile(folder.resolve(gamePath), gamePath);
 }
 
-} // namespace
-
-std::string readRecord(const GameFolder& folder, std::string_view gamePath)
-{
-    return recordContent(folder, gamePath);
-}
-
 RecordReader::RecordReader(const GameFolder& folder, std::string_view gamePath)
     : gamePath(gamePath)
-    , data(recordContent(folder, gamePath))
+    , data(readRecord(folder, gamePath))
 {
 }
 
