@@ -154,8 +154,8 @@ int main(int argc, char** argv)
     screenshot::Screenshots screenshots(window, view.display(), view.menu(), {});
     const std::filesystem::path playerData = desktop::userDataHome() / "vnplayer";
     rewinding::Rewind rewinder(window, view.menu(), {playerData / "places", records.key()});
-    rewinding::SlotDetails slotDetails(window, playerData / "saves" / records.key());
-    a11y::setDescriber([&slotDetails](const QWidget* widget) { return slotDetails.describe(widget); });
+    rewinding::SlotDetails slotDetails(window, settings, view.menu(), playerData / "saves" / records.key());
+    a11y::setDescriber([&slotDetails](const QObject* object) { return slotDetails.describe(object); });
     if (line.continueStory)
         rewinder.continueWhenTitleShown();
     QObject::connect(&screenshots, &screenshot::Screenshots::written, &accessibility,

@@ -1,6 +1,8 @@
 #include "access/accessible_widgets.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QMenu>
 #include <QMetaObject>
 #include <algorithm>
 #include <functional>
@@ -19,7 +21,7 @@ using platform::ui::reachable;
 using platform::ui::ImageButton;
 
 const MainWindow* described = nullptr;
-std::function<QString(const QWidget*)> describer;
+std::function<QString(const QObject*)> describer;
 QPointer<QWidget> focused;
 QPointer<QWidget> announcer;
 
@@ -239,6 +241,87 @@ private:
     }
 };
 
+// An item of the ロード menu: what Qt makes of a menu item, with the slot's save described
+// (Qt's own menu item has no description). A press is the click on it: the menu closes and
+// the item is triggered, only while it is enabled.
+class LoadItem : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    LoadItem(QAction* action, QMenu* menu) : action(action), menu(menu) {}
+
+    bool isValid() const override { return action && menu; }
+    QObject* object() const override { return action; }
+    QWindow* window() const override { return menu ? menu->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!action)
+            return {};
+        if (kind == QAccessible::Name)
+            return action->iconText();
+        if (kind == QAccessible::Description)
+            return describer ? describer(action) : QString();
+        return {};
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect at = menu->actionGeometry(action);
+        return {menu->mapToGlobal(at.topLeft()), at.size()};
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State now;
+        if (!isValid())
+            return now;
+        now.focusable = true;
+        now.disabled = !action->isEnabled();
+        now.invisible = !menu->isVisible() || !action->isVisible();
+        now.focused = now.selected = menu->activeAction() == action;
+        return now;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || !action || !action->isEnabled())
+            return;
+        QMetaObject::invokeMethod(
+            action,
+            [item = action, in = menu] {
+                if (!item || !item->isEnabled())
+                    return;
+                if (in)
+                    in->hide();
+                item->trigger();
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QAction> action;
+    QPointer<QMenu> menu;
+};
+
 // A notification a screen reader reads out as it is shown.
 class Announcement : public QAccessibleWidget {
 public:
@@ -302,6 +385,10 @@ private:
 
 QAccessibleInterface* makeInterface(const QString& className, QObject* object)
 {
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        QMenu* menu = described ? described->ui.LoadMenu : nullptr;
+        return menu && menu->actions().contains(action) ? new LoadItem(action, menu) : nullptr;
+    }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || !described)
         return nullptr;
@@ -349,9 +436,14 @@ void describeWindow(const MainWindow* window)
             !dynamic_cast<Stage*>(made))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
+    for (QAction* item : window->ui.LoadMenu->actions()) {
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(item);
+        if (made && !dynamic_cast<LoadItem*>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
-void setDescriber(std::function<QString(const QWidget*)> describe)
+void setDescriber(std::function<QString(const QObject*)> describe)
 {
     describer = std::move(describe);
 }

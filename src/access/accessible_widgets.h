@@ -5,6 +5,7 @@
 #include <functional>
 
 class MainWindow;
+class QObject;
 class QWidget;
 
 namespace a11y {
@@ -24,9 +25,9 @@ void installAccessibleWidgets();
 // cleared. Qt's own keyboard focus is left alone.
 void describeWindow(const MainWindow* window);
 void setReportedFocus(QWidget* widget);
-// What a picture button or an answer is described as beyond its name (a load slot's save,
-// say), asked each time; none by default.
-void setDescriber(std::function<QString(const QWidget*)> describe);
+// What a picture button, an answer or an item of the ロード menu is described as beyond its
+// name (a load slot's save, say), asked each time; none by default.
+void setDescriber(std::function<QString(const QObject*)> describe);
 QWidget* reportedFocus();
 
 // The widget, of no size and drawing nothing, that screen readers are shown as a

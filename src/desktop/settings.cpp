@@ -16,6 +16,7 @@ const QString soundfontKey = QStringLiteral("audio/soundfont");
 const QString lastGameKey = QStringLiteral("game/lastFolder");
 const QString lastGameBytesKey = QStringLiteral("game/lastFolderBytes");
 const QString skipUnreadKey = QStringLiteral("reading/skipUnread");
+const QString loadAsSavedKey = QStringLiteral("saves/loadAsSaved");
 const QString autoReadSpeedKey = QStringLiteral("reading/autoReadSpeed");
 const QString handOutTextKey = QStringLiteral("text/toClipboard");
 const QString logTextKey = QStringLiteral("text/log");
@@ -96,6 +97,8 @@ bool Settings::clickToReadOn() const { return flag(clickToReadOnKey, true); }
 void Settings::setClickToReadOn(bool on) { setFlag(clickToReadOnKey, on); }
 bool Settings::skipUnread() const { return flag(skipUnreadKey, false); }
 void Settings::setSkipUnread(bool on) { setFlag(skipUnreadKey, on); }
+bool Settings::loadAsSaved() const { return flag(loadAsSavedKey, false); }
+void Settings::setLoadAsSaved(bool on) { setFlag(loadAsSavedKey, on); }
 bool Settings::handOutText() const { return flag(handOutTextKey, false); }
 void Settings::setHandOutText(bool on) { setFlag(handOutTextKey, on); }
 bool Settings::logText() const { return flag(logTextKey, false); }

@@ -40,6 +40,11 @@ public:
     int autoReadSpeed() const;
     void setAutoReadSpeed(int charactersPerSecond);
 
+    // A load from a slot saved in the player brings back the stage's picture and the music
+    // of the save, not the loading picture and silence (off unless turned on).
+    bool loadAsSaved() const;
+    void setLoadAsSaved(bool on);
+
     // Each new page is put on the clipboard; each page is appended to the text log.
     bool handOutText() const;
     void setHandOutText(bool on);

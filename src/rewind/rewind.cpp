@@ -97,6 +97,16 @@ void Rewind::choiceShown(const QString&, const QString&)
     remember(std::nullopt);
 }
 
+// A screen set up again after it was shown (a load put back as it was saved) is kept as
+// it is now.
+void Rewind::screenChanged()
+{
+    if (kept.empty() || kept.back().screen != window.storyWatch.screen())
+        return;
+    const std::optional<ShownPage> page = kept.back().page;
+    remember(page);
+}
+
 void Rewind::storyEnded()
 {
     kept.clear();

@@ -77,6 +77,7 @@ public:
     void pageShown(const ShownPage& page) override;
     void choiceShown(const QString& first, const QString& second) override;
     void storyEnded() override;
+    void screenChanged() override;
 
 private:
     void remember(const std::optional<ShownPage>& page);

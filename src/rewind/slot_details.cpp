@@ -6,10 +6,12 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "desktop/settings.h"
 #include "platform/errors.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/record_file.h"
@@ -63,6 +65,17 @@ std::array<QAction*, 6> saveItems(const WidgetSet& ui)
     return {ui.save1, ui.save2, ui.save3, ui.save4, ui.save5, ui.save6};
 }
 
+std::string encoded(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toPercentEncoding().toStdString();
+}
+
+std::string decoded(const std::optional<std::string>& text)
+{
+    return text ? QByteArray::fromPercentEncoding(QByteArray::fromStdString(*text)).toStdString()
+                : std::string();
+}
+
 void warnOnce(const std::string& message)
 {
     static bool said = false;
@@ -72,10 +85,16 @@ void warnOnce(const std::string& message)
 
 } // namespace
 
-SlotDetails::SlotDetails(MainWindow& window, std::filesystem::path folder,
-                         std::function<QDateTime()> now)
-    : window(window), folder(std::move(folder)), now(std::move(now))
+SlotDetails::SlotDetails(MainWindow& window, desktop::Settings& settings, QMenu* menu,
+                         std::filesystem::path folder, std::function<QDateTime()> now)
+    : window(window), settings(settings), folder(std::move(folder)), now(std::move(now))
 {
+    loadAsSavedItem = menu->addAction(QStringLiteral("ロード時に画面と音楽を戻す"));
+    loadAsSavedItem->setCheckable(true);
+    loadAsSavedItem->setChecked(settings.loadAsSaved());
+    connect(loadAsSavedItem, &QAction::toggled, this,
+            [this](bool on) { this->settings.setLoadAsSaved(on); });
+    window.storyWatch.add(*this);
     const auto saves = saveItems(window.ui);
     for (int slot = 1; slot <= 6; ++slot) {
         // After the game's own handler, which the window connected first.
@@ -91,6 +110,7 @@ SlotDetails::SlotDetails(MainWindow& window, std::filesystem::path folder,
 
 SlotDetails::~SlotDetails()
 {
+    window.storyWatch.remove(*this);
     for (QObject* button : slotButtons(window.ui))
         button->removeEventFilter(this);
 }
@@ -115,13 +135,19 @@ void SlotDetails::saved(int slot)
     } catch (const platform::GameError&) {
         return;
     }
-    const QString shown = window.storyWatch.storyRunning() ? window.ui.Label1->caption() : QString();
+    const bool story = window.storyWatch.storyRunning();
+    const QString shown = story ? window.ui.Label1->caption() : QString();
+    const StorySetup setup = story ? window.storyWatch.setup() : StorySetup{};
     const QString firstLine = shown.section(QStringLiteral("\r\n"), 0, 0);
     const QImage stage = window.ui.Picture1->canvas().scaled(thumbnailSize, Qt::IgnoreAspectRatio,
                                                              Qt::SmoothTransformation);
     const std::string text = std::string(header) + "saved " +
                              now().toString(Qt::ISODate).toStdString() + "\nbytes " + hex(bytes) +
-                             "\nline " + firstLine.toUtf8().toPercentEncoding().toStdString() + "\n";
+                             "\nline " + encoded(firstLine.toStdString()) + "\npicture " +
+                             encoded(setup.pictureSinceBegin ? setup.picture : std::string()) +
+                             "\nmusic " + encoded(setup.music) + "\nloops " +
+                             (setup.musicLoops ? "1" : "0") + "\nsound " +
+                             encoded(setup.loopingSound) + "\n";
     try {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -151,7 +177,12 @@ std::optional<SlotDetails::Details> SlotDetails::details(int slot) const
         return std::nullopt;
     Details details;
     details.savedAt = QDateTime::fromString(QString::fromStdString(*saved), Qt::ISODate);
-    details.firstLine = QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray::fromStdString(*line)));
+    details.firstLine = QString::fromStdString(decoded(line));
+    details.setup.picture = decoded(field(*text, "picture"));
+    details.setup.pictureSinceBegin = !details.setup.picture.empty();
+    details.setup.music = decoded(field(*text, "music"));
+    details.setup.musicLoops = field(*text, "loops") == "1";
+    details.setup.loopingSound = decoded(field(*text, "sound"));
     if (!details.savedAt.isValid())
         return std::nullopt;
     if (const std::optional<std::string> picture = fileBytes(thumbnailFile(slot)))
@@ -195,9 +226,12 @@ int SlotDetails::loadSlotOf(const QObject* widget) const
     return 0;
 }
 
-QString SlotDetails::describe(const QWidget* widget) const
+QString SlotDetails::describe(const QObject* widgetOrItem) const
 {
-    const int slot = loadSlotOf(widget);
+    const auto items = loadItems(window.ui);
+    const auto item = std::find(items.begin(), items.end(), widgetOrItem);
+    const int slot = item != items.end() ? static_cast<int>(item - items.begin()) + 1
+                                         : loadSlotOf(widgetOrItem);
     return slot == 0 ? QString() : description(slot);
 }
 
@@ -214,6 +248,39 @@ bool SlotDetails::eventFilter(QObject* watched, QEvent* event)
     else
         QToolTip::showText(help->globalPos(), tip, qobject_cast<QWidget*>(watched));
     return true;
+}
+
+// What the load would leave as it was (the loading picture, no music, no loop) is set up as
+// the save had it, through the story's own operations; what the read-on from the save point
+// set up itself stays.
+void SlotDetails::slotLoaded(int slot)
+{
+    if (!loadAsSavedItem->isChecked())
+        return;
+    const std::optional<Details> saved = details(slot);
+    if (!saved)
+        return;
+    const StorySetup now = window.storyWatch.setup();
+    bool changed = false;
+    if (!saved->setup.picture.empty() && now.picture == MainWindow::loadingPicture) {
+        try {
+            window.showStagePicture(saved->setup.picture);
+            changed = true;
+        } catch (const platform::GameError& error) {
+            std::fprintf(stderr, "vnplayer: %s\n", error.what());
+        }
+    }
+    if (!saved->setup.music.empty() && now.music.empty()) {
+        saved->setup.musicLoops ? window.SoundBGMLoop(saved->setup.music)
+                                : window.SoundBGM(saved->setup.music);
+        changed = true;
+    }
+    if (!saved->setup.loopingSound.empty() && now.loopingSound.empty()) {
+        window.SoundSELoop(saved->setup.loopingSound);
+        changed = true;
+    }
+    if (changed)
+        window.storyWatch.screenChanged();
 }
 
 void SlotDetails::updateMenuTips()

@@ -8,8 +8,16 @@
 #include <functional>
 #include <optional>
 
+#include "shell/story_watch.h"
+
 class MainWindow;
+class QAction;
+class QMenu;
 class QWidget;
+
+namespace desktop {
+class Settings;
+}
 
 namespace rewinding {
 
@@ -22,18 +30,26 @@ namespace rewinding {
 // The details hold the slot file's bytes as the save wrote them: a slot file changed
 // outside the player since (its bytes differ) or gone shows no details, never another
 // save's.
-class SlotDetails : public QObject {
+//
+// They also hold the stage's picture file and the music and looping sound of the save, so
+// that, with 表示 → ロード時に画面と音楽を戻す on (off unless turned on, and remembered), a
+// load from a slot whose details are current brings them back where the load would have
+// left the loading picture and silence.
+class SlotDetails : public QObject, public StoryWatcher {
     Q_OBJECT
 public:
     struct Details {
         QDateTime savedAt;
         QString firstLine;
         QImage thumbnail;
+        // The picture (empty: the stage as the story began), music and loop of the save.
+        StorySetup setup;
     };
     static constexpr QSize thumbnailSize{160, 120};
 
     // `now` is the clock a save is dated by; tests give their own.
-    SlotDetails(MainWindow& window, std::filesystem::path folder,
+    SlotDetails(MainWindow& window, desktop::Settings& settings, QMenu* menu,
+                std::filesystem::path folder,
                 std::function<QDateTime()> now = &QDateTime::currentDateTime);
     ~SlotDetails() override;
 
@@ -45,9 +61,13 @@ public:
     QString description(int slot) const;
     // The same with the picture, as rich text; empty without details.
     QString toolTip(int slot) const;
-    // What a screen reader is told of a widget beyond its name: a load slot's details on
-    // the load screen, nothing for anything else.
-    QString describe(const QWidget* widget) const;
+    // What a screen reader is told of a widget or a menu item beyond its name: a load
+    // slot's details on the load screen's buttons and the ロード menu's items, nothing for
+    // anything else.
+    QString describe(const QObject* widgetOrItem) const;
+
+    // ---- the story's watch ----
+    void slotLoaded(int slot) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +79,8 @@ private:
     void updateMenuTips();
 
     MainWindow& window;
+    desktop::Settings& settings;
+    QAction* loadAsSavedItem = nullptr;
     std::filesystem::path folder;
     std::function<QDateTime()> now;
 };

@@ -44,11 +44,12 @@ void MainWindow::LoadSlot(int slot)
         ui.Label1->hide();
     }
     storyPositioned();
+    storyWatch.slotLoaded(slot);
 }
 
 void MainWindow::showLoadingPicture()
 {
-    showStagePicture("\\data\\nowload.jpg");
+    showStagePicture(loadingPicture);
 }
 
 void MainWindow::LoadPart()

@@ -175,6 +175,8 @@ public:
     void SaveSlot(int slot);
     void LoadSlot(int slot);
     void LoadPart();
+    // The picture a load and a replay show while they read up to their place.
+    static constexpr const char* loadingPicture = "\\data\\nowload.jpg";
     void showLoadingPicture();
     void save1_Click();
     void save2_Click();

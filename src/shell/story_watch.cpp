@@ -147,6 +147,16 @@ void StoryWatch::choiceTaken(int index, const QString& answer)
     tell([&](StoryWatcher& w) { w.choiceTaken(index, answer); });
 }
 
+void StoryWatch::slotLoaded(int slot)
+{
+    tell([&](StoryWatcher& w) { w.slotLoaded(slot); });
+}
+
+void StoryWatch::screenChanged()
+{
+    tell([](StoryWatcher& w) { w.screenChanged(); });
+}
+
 void StoryWatch::muteReadOn(bool on)
 {
     muted = on && running;

@@ -91,6 +91,13 @@ public:
     // was told from that screen on is undone, and the screen is told again at once, as a
     // page shown or a choice shown.
     virtual void storyRewound(std::size_t screen) { (void)screen; }
+    // A load from slot `slot` (1 to 6) has been positioned: the story shows what the load
+    // brought up (the loading picture and silence, unless the read-on from the save point
+    // changed them).
+    virtual void slotLoaded(int slot) { (void)slot; }
+    // An aid has changed the screen on show through the story's operations (a load put
+    // back as it was saved): a watcher that keeps the screen takes it again.
+    virtual void screenChanged() {}
 };
 
 class StoryWatch {
@@ -111,6 +118,7 @@ public:
     void pageShown(const QString& text);
     void choiceShown(const QString& first, const QString& second);
     void choiceTaken(int index, const QString& answer);
+    void slotLoaded(int slot);
 
     // ---- asked by the story ----
     // While a read-on is muted, the story starts no sound effect or voice: it hands the
@@ -148,6 +156,8 @@ public:
     // that screen cannot be put back.
     void setGoBack(std::function<bool(std::size_t)> back) { goBack = std::move(back); }
     bool goBackTo(std::size_t number) { return goBack && goBack(number); }
+    // Told by the aid that changed the screen on show (see StoryWatcher::screenChanged).
+    void screenChanged();
 
     // ---- told by the stage and sound operations ----
     void stageShows(std::string gamePath);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "access/accessible_widgets.h"
 #include "desktop/settings.h"
 #include "platform/mci/mci_service.h"
 #include "platform/sound/wave_player.h"
@@ -374,7 +375,7 @@ TEST(SlotDetails, SavedHereChangedOutsideOrMissing)
     const fs::path places(data.path().toStdString());
     RewindGame g(places);
     const fs::path detailsFolder = places / "saves";
-    rewinding::SlotDetails details(*g.window, detailsFolder,
+    rewinding::SlotDetails details(*g.window, g.settings, g.view.menu(), detailsFolder,
                                    [] { return QDateTime(QDate(2026, 12, 14), QTime(3, 50, 7)); });
     const QStringList before = QDir(g.folder.path()).entryList(QDir::Files);
     std::size_t answered = 0;
@@ -393,9 +394,22 @@ TEST(SlotDetails, SavedHereChangedOutsideOrMissing)
     after.removeAll(QStringLiteral("save3.dat"));
     EXPECT_EQ(after, before);
 
-    // A screen reader hears them on the load screen only.
+    // A screen reader hears them as the ロード menu's items' descriptions, and as the load
+    // screen's buttons' (on the load screen only).
+    a11y::installAccessibleWidgets();
+    a11y::describeWindow(g.window.get());
+    a11y::setDescriber([&details](const QObject* object) { return details.describe(object); });
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(g.window->ui.load2);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("ロード２"));
+    EXPECT_EQ(item->text(QAccessible::Description), details.description(2));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(g.window->ui.load1)->text(QAccessible::Description),
+              QString());
+    EXPECT_EQ(item->parent()->indexOfChild(item), 1) << "the second item of its menu";
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(g.window->ui.LoadGameImage);
     ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Description), QString()) << "not on the load screen";
 
     writeGameFile(g.folder.path(), "save2.dat", " 7 \r\n");
     EXPECT_EQ(details.description(2), QString()) << "changed outside";
@@ -406,4 +420,76 @@ TEST(SlotDetails, SavedHereChangedOutsideOrMissing)
     EXPECT_EQ(details.describe(g.window->ui.LoadGameImage), QString()) << "not on the load screen";
     g.window->state.loadScreenMode = true;
     EXPECT_EQ(details.describe(g.window->ui.LoadGameImage), details.description(2));
+    EXPECT_EQ(button->text(QAccessible::Description), details.description(2));
+    g.window->state.loadScreenMode = false;
+
+    // The item's press is its click: the load, only while the item is enabled.
+    g.window->ui.load2->setEnabled(false);
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(g.window->ui.Label1->isHidden()) << "disabled: the page stays";
+    g.window->ui.load2->setEnabled(true);
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g.window->ui.Label1->isHidden()) << "loaded: the first choice is shown";
+    a11y::setDescriber(nullptr);
+    a11y::describeWindow(nullptr);
+}
+
+// With ロード時に画面と音楽を戻す on, a load from a slot whose details are current brings
+// back the save's picture, music and looping sound where the load leaves the loading
+// picture and silence; off, or with the slot changed outside, the load is the game's own.
+TEST(SlotDetails, LoadAsSavedBringsBackThePictureAndTheSound)
+{
+    QTemporaryDir data;
+    const fs::path places(data.path().toStdString());
+    RewindGame g(places);
+    rewinding::SlotDetails details(*g.window, g.settings, g.view.menu(), places / "saves");
+    QAction* asSaved = nullptr;
+    for (QAction* item : g.view.menu()->actions()) {
+        if (item->text() == QStringLiteral("ロード時に画面と音楽を戻す"))
+            asSaved = item;
+    }
+    ASSERT_NE(asSaved, nullptr);
+    EXPECT_FALSE(asSaved->isChecked()) << "off unless turned on";
+    // Saved on the rain's first page, after the first choice: picture 004, the first piece,
+    // the rain looping; a load reads on to the first choice.
+    std::size_t answered = 0;
+    g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
+    while (g.inStory() && !g.window->ui.Label1->caption().startsWith(QStringLiteral("いつのまにか")))
+        g.next({0, 0, 0}, answered);
+    const Seen atSave = Seen::of(g);
+    ASSERT_TRUE(atSave.looping);
+    ASSERT_FALSE(atSave.music.empty());
+    g.window->ui.save1->trigger();
+    const std::string slotBytes = rewinding::fileBytes(fs::path(g.folder.path().toStdString()) / "save1.dat").value();
+
+    struct Case {
+        const char* name;
+        bool on;
+        std::string slot;
+        bool asSaved;
+    };
+    const Case cases[] = {
+        {"off", false, slotBytes, false},
+        {"on", true, slotBytes, true},
+        {"on, the slot changed outside", true, "1\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asSaved->setChecked(c.on);
+        writeGameFile(g.folder.path(), "save1.dat", c.slot);
+        g.window->ui.load1->trigger();
+        const Seen loaded = Seen::of(g);
+        EXPECT_EQ(loaded.answer0, QStringLiteral("このまま教室にのこる"));
+        EXPECT_EQ(loaded.stage == atSave.stage, c.asSaved) << "the save's picture";
+        EXPECT_EQ(loaded.music == atSave.music, c.asSaved) << "the save's music";
+        EXPECT_EQ(loaded.looping, c.asSaved) << "the save's looping sound";
+        ASSERT_TRUE(g.rewinder.place());
+        EXPECT_EQ(g.rewinder.place()->setup.picture,
+                  c.asSaved ? g.window->storyWatch.setup().picture : std::string(MainWindow::loadingPicture))
+            << "the place is the screen as it is now";
+    }
+    EXPECT_TRUE(g.settings.loadAsSaved()) << "remembered";
+    asSaved->setChecked(false);
 }
