@@ -41,20 +41,25 @@
 #   levels      the title music recorded at 25 % and at 100 % of its level, measured
 #               against each other; F12 keeps the client area in the pictures folder
 #   wayland     on a headless Wayland compositor (sway, as an unprivileged user): Ctrl+C
-#               read back by wl-paste, Ctrl+2 and Ctrl+1 measured on the compositor's tree,
-#               and the compositor's full screen against F11, pixel for pixel
+#               read back by wl-paste, Backspace held on the third page going back to the
+#               second only, Ctrl+2 and Ctrl+1 measured on the compositor's tree, and the
+#               compositor's full screen against F11, pixel for pixel
+#   rewind      under a window manager (openbox): Backspace held on the story's third page
+#               brings back the second as it was shown, and only it, pixel for pixel; closed
+#               there, the player started with --continue shows that page again; read on and
+#               killed (kill -9), --continue shows the page it was killed on
 #
 # Usage: tests/e2e/real_window_check.sh PLAYER [SCREENSHOT_DIR]
 # REAL_WINDOW_CHECK_RUNS chooses the runs (default: all, "window zoom fullscreen music skip access
-# orca wm wayland levels").
+# orca wm wayland levels rewind").
 set -euo pipefail
 
 # Run again inside a virtual X server of its own, once for each way of showing the window.
 if [ -z "${REAL_WINDOW_CHECK_INSIDE:-}" ]; then
     declare -A screen=([window]=1024x768 [zoom]=2560x1440 [fullscreen]=1920x1080 [music]=1024x768
                        [skip]=1024x768 [access]=1024x768 [orca]=1024x768
-                       [wayland]=1024x768 [wm]=2560x1440 [levels]=1024x768)
-    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland levels}; do
+                       [wayland]=1024x768 [wm]=2560x1440 [levels]=1024x768 [rewind]=1024x768)
+    for run in ${REAL_WINDOW_CHECK_RUNS:-window zoom fullscreen music skip access orca wm wayland levels rewind}; do
         [ -n "${screen[$run]:-}" ] || { echo "real-window check: no run called $run" >&2; exit 2; }
         session=()
         [ "$run" = access ] || [ "$run" = orca ] && session=(dbus-run-session --)
@@ -478,6 +483,75 @@ wm_run() {
     kill "$manager" 2>/dev/null || true
 }
 
+# Going back and continuing where a person meets them: under a window manager, with the
+# key held as a hand holds it, and across a close and a kill.
+rewind_run() {
+    command -v openbox >/dev/null ||
+        { echo "real-window check: going back not checked (openbox is not installed)"; return; }
+    openbox >/dev/null 2>&1 &
+    local manager=$!
+    sleep 1
+    # The window itself, wherever the window manager put it: grabbed, and clicked at places
+    # of its own.
+    in_window=yes
+    grab() { import -window "$window" "$work/$1.png"; }
+    click_at() { xdotool mousemove --window "$window" $(at "$1" "$2") click 1; }
+    pixels_apart() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
+    # Each page grabbed with the pointer away from the read-on button it clicked.
+    read_on_and_grab() { # name
+        click_at 616 568
+        sleep 1.5
+        xdotool mousemove $(xdotool getdisplaygeometry | awk '{print $1 - 1, $2 - 1}')
+        sleep 0.5
+        grab "$1"
+    }
+    same() { # shot shot what
+        local differ
+        differ=$(pixels_apart "$1" "$2")
+        [ "$differ" = 0 ] || {
+            [ -n "$shots" ] && { mkdir -p "$shots"; cp "$work/$1.png" "$work/$2.png" "$shots/"; }
+            fail "$3 ($differ pixels differ)"
+        }
+    }
+    # Started with --continue: the title comes, then the page; grabbed once it is there.
+    continued() { # name expected what
+        start_player --continue
+        client_place 1
+        local differ=""
+        for _ in $(seq 40); do
+            sleep 0.5
+            grab "$1"
+            [ "$(pixels_apart "$1" "$2")" = 0 ] && break
+        done
+        same "$1" "$2" "$3"
+    }
+    start_player
+    client_place 1
+    wait_for_title
+    click_at 291 319
+    read_on_and_grab second
+    read_on_and_grab third
+    [ "$(pixels_apart second third)" != 0 ] || fail "the read-on button did not read on"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool keydown BackSpace
+    sleep 1.5
+    xdotool keyup BackSpace
+    sleep 1
+    grab back
+    same back second "Backspace held on the third page does not give the second page as it was shown"
+    close_player
+    continued continued second "--continue after closing on the second page does not show it"
+    read_on_and_grab third_again
+    same third_again third "reading on after continuing does not give the third page"
+    kill -9 "$pid"
+    wait "$pid" 2>/dev/null || true
+    continued after_kill third "--continue after a kill on the third page does not show it"
+    close_player
+    in_window=""
+    kill "$manager" 2>/dev/null || true
+    echo "real-window check: passed (under openbox, Backspace held on the third page gave the second as shown, pixel for pixel; --continue after a close and after kill -9 gave the page left)"
+}
+
 # The title music as a listener hears it: three passes of a piece whose tempo changes every
 # 10 ticks, recorded from the sound device and timed note by note.
 music_run() {
@@ -773,6 +847,13 @@ walk(json.load(sys.stdin))'
         [ -n "$copied" ] && break
     done
     check "Ctrl+C" "コハクノモリアカデミーへ、ようこそ。" "$copied"
+    # Two pages on, then Backspace held as a hand holds it (Qt repeats it on Wayland): one
+    # page back, the second.
+    wtype -s 1000 -k Return -s 1500 -k Return -s 1500 -M ctrl -k c -m ctrl -s 500
+    check "two pages on" "「おはよう～。今日は朝の光がきれいだね」" "$(wl-paste -n 2>/dev/null | head -n 1)"
+    wtype -s 1000 -P BackSpace -s 1500 -p BackSpace -s 1000 -M ctrl -k c -m ctrl -s 500
+    check "Backspace held on the third page" "森の奥に、琥珀色の窓がならぶ古い校舎があった。" \
+        "$(wl-paste -n 2>/dev/null | head -n 1)"
     wtype -s 500 -M ctrl -k 2 -m ctrl -s 1500
     check "Ctrl+2" 1324x1221 "$(window)"
     wtype -s 500 -M ctrl -k 1 -m ctrl -s 1500
@@ -794,7 +875,7 @@ walk(json.load(sys.stdin))'
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     kill "$compositor" 2>/dev/null
-    [ "$status" -eq 0 ] && say "Ctrl+C read back by wl-paste; Ctrl+2 1324x1221 and Ctrl+1 662x620; F11 and the compositor's full screen alike, pixel for pixel"
+    [ "$status" -eq 0 ] && say "Ctrl+C read back by wl-paste; Backspace held went one page back; Ctrl+2 1324x1221 and Ctrl+1 662x620; F11 and the compositor's full screen alike, pixel for pixel"
     return "$status"
 }
 
@@ -872,4 +953,5 @@ orca) orca_run ;;
 wayland) wayland_run ;;
 wm) wm_run ;;
 levels) levels_run ;;
+rewind) rewind_run ;;
 esac
