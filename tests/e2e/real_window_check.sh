@@ -34,7 +34,9 @@
 #               pages into a sound file through ALSA, each read-on a new utterance
 #   orca        Orca, Debian's screen reader, with a silent speech service: the demo played
 #               by keys past its first choice, every page spoken as it appears and each
-#               answer as the arrows reach it, read back from Orca's debug log
+#               answer as the arrows reach it, read back from Orca's debug log; then a save
+#               made through the menu bar by keys, heard as the description of the ロード
+#               menu's item and, started again, of the load screen's button
 #   wm          under a window manager (openbox) on a 2560 x 1440 screen: Ctrl+2 gives
 #               what --zoom 2 gives, and the window manager's own full-screen command what
 #               --fullscreen gives, pixel for pixel
@@ -731,13 +733,28 @@ orca_run() {
     # The first title button, a new game, five read-ons to the choice (the fourth page's
     # transition holds the read-on button a second), the second answer, the first, the
     # second again, taken, and two pages after it (the first after a transition too); then
-    # a screenshot, whose file Orca is told of.
-    local key
-    for key in Tab Return Return Return Return wait Return Return Down Up Down Return wait Return F12; do
-        [ "$key" = wait ] && { sleep 1; continue; }
-        xdotool key "$key"
-        sleep 1.5
-    done
+    # a screenshot, whose file Orca is told of; then, through the menu bar, a save in slot 1
+    # (システム → セーブ → セーブ１) and the ロード menu opened on its first item, which the
+    # save describes.
+    press_keys() {
+        local key
+        for key; do
+            [ "$key" = wait ] && { sleep 1; continue; }
+            xdotool key "$key"
+            sleep 1.5
+        done
+    }
+    press_keys Tab Return Return Return Return wait Return Return Down Up Down Return wait Return F12 \
+        alt Down Down Right Return alt Down Down Down Right Escape Escape Escape
+    sleep 1.5
+    close_player
+    # Started again: the load screen (つづきから), and its first slot's button.
+    start_player
+    client_place 1
+    wait_for_title
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 1
+    press_keys Tab Down Return Up
     sleep 1.5
     close_player
     kill "$reader" 2>/dev/null || true
@@ -748,7 +765,8 @@ orca_run() {
     # What Orca said, one utterance a line, and the phrases it must have said in that order.
     python3 - "$log" "$work/spoken.txt" はじめから コハクノモリアカデミーへ 森の奥に 「おはよう 二人は並んで \
         放課後 このまま教室にのこる 図書室へ寄り道する このまま教室にのこる 図書室へ寄り道する \
-        図書室の棚には いつのまにか "notification $HOME/Pictures/vnplayer/game-" <<'PY' ||
+        図書室の棚には いつのまにか "notification $HOME/Pictures/vnplayer/game-" ロード１ いつのまにか \
+        ロード1（セーブあり） いつのまにか <<'PY' ||
 import re, sys
 log = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 spoken = [re.sub(r"\n\s*", " / ", said)
@@ -762,9 +780,9 @@ for phrase in sys.argv[3:]:
         sys.exit(1)
     at = found + 1
 PY
-        fail "Orca did not speak every page and answer (what it said: $(tr '\n' '|' <"$work/spoken.txt"))"
+        fail "Orca did not speak every page, answer and save (what it said: $(tr '\n' '|' <"$work/spoken.txt"))"
     [ -n "$shots" ] && { mkdir -p "$shots"; cp "$work/spoken.txt" "$shots/orca_spoken.txt"; }
-    echo "real-window check: passed (Orca spoke the title button, five pages, the answers as the arrows reached them, the pages after the answer, and where F12's screenshot went)"
+    echo "real-window check: passed (Orca spoke the title button, five pages, the answers as the arrows reached them, the pages after the answer, where F12's screenshot went, and the save in slot 1 as the ロード menu's item and the load screen's button describe it)"
 }
 
 # The player on a Wayland compositor (sway with a headless output, run as an unprivileged
