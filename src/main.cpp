@@ -21,6 +21,7 @@
 #include "page_text/page_text.h"
 #include "platform/ui/host.h"
 #include "access/accessible_widgets.h"
+#include "read_ahead/read_ahead.h"
 #include "reading/reading_aids.h"
 #include "rewind/rewind.h"
 #include "rewind/slot_details.h"
@@ -156,6 +157,10 @@ int main(int argc, char** argv)
     rewinding::Rewind rewinder(window, view.menu(), {playerData / "places", records.key()});
     rewinding::SlotDetails slotDetails(window, settings, view.menu(), playerData / "saves" / records.key());
     a11y::setDescriber([&slotDetails](const QObject* object) { return slotDetails.describe(object); });
+    // VNPLAYER_NO_READ_AHEAD=1 turns reading ahead off, to measure what it saves.
+    std::optional<read_ahead::ReadAhead> readAhead;
+    if (qgetenv("VNPLAYER_NO_READ_AHEAD") != "1")
+        readAhead.emplace(window, read_ahead::ReadAhead::Options{});
     if (line.continueStory)
         rewinder.continueWhenTitleShown();
     QObject::connect(&screenshots, &screenshot::Screenshots::written, &accessibility,

@@ -171,6 +171,17 @@ bool ScenarioFile::seek(std::size_t offset)
     return true;
 }
 
+std::size_t ScenarioFile::nextLineAt(std::size_t offset) const
+{
+    return !opened || offset >= bytes.size() ? bytes.size() : lineBounds(offset).second;
+}
+
+std::size_t ScenarioFile::offsetAfterCommand(std::string_view commandText) const
+{
+    const auto found = commandIndex.find(commandText);
+    return found == commandIndex.end() ? bytes.size() : found->second;
+}
+
 std::string_view ScenarioFile::lineAt(std::size_t offset) const
 {
     if (!opened || offset >= bytes.size())

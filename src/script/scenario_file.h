@@ -33,6 +33,12 @@ public:
     bool seek(std::size_t offset);
     // The line that begins at a byte offset, without its terminator (empty past the end).
     std::string_view lineAt(std::size_t offset) const;
+    // Where the line after the one at a byte offset begins (the end of the file at most).
+    std::size_t nextLineAt(std::size_t offset) const;
+    // Where seekAfterCommand would move, without moving; the end of the file when there is
+    // no such command line.
+    std::size_t offsetAfterCommand(std::string_view commandText) const;
+    std::size_t size() const { return bytes.size(); }
 
     // Moves to the line after the first command line from the top whose command text (the
     // line without its leading full stop) equals `commandText` byte for byte. Returns false,

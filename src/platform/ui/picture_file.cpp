@@ -48,8 +48,9 @@ QImage decodePicture(const fs::path& path, std::string_view gamePath)
 // The pictures decoded last, newest first. A story shows its backgrounds again and again,
 // and every return to the title its pictures; decoding one of the stage's size takes
 // milliseconds. A file is known by its path, inode, size and change times, so one replaced
-// or rewritten on disk is read anew. The cache holds a few stage-sized pictures at most:
-// memory counts more than the decode of a picture not seen lately.
+// or rewritten on disk is read anew. The cache holds about a dozen stage-sized pictures at
+// most: the few shown last and those the story's next pages will show, decoded ahead of
+// them; memory counts more than the decode of a picture not seen lately.
 class PictureCache {
 public:
     struct Stamp {
@@ -70,7 +71,7 @@ public:
                 ns(status.st_ctim)};
     }
 
-    static constexpr qsizetype maxBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype maxBytes = 16 * 1024 * 1024;
 
     std::optional<QImage> find(const fs::path& path, const Stamp& stamp)
     {
@@ -99,6 +100,15 @@ public:
                 break;
             }
         }
+    }
+
+    qsizetype bytes()
+    {
+        const std::lock_guard lock(mutex);
+        qsizetype total = 0;
+        for (const Entry& entry : entries)
+            total += entry.picture.sizeInBytes();
+        return total;
     }
 
 private:
@@ -131,6 +141,36 @@ QImage loadPicture(const GameFolder& folder, std::string_view gamePath)
     QImage picture = decodePicture(path, gamePath);
     pictureCache().add(path, stamp, picture);
     return picture;
+}
+
+// The stamp is taken before the bytes are read: a file rewritten meanwhile is kept under
+// its older stamp, which loadPicture's own stat then no longer matches.
+bool preparePicture(const std::filesystem::path& file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const PictureCache::Stamp stamp = PictureCache::stampOf(status);
+    if (pictureCache().find(file, stamp))
+        return true;
+    QImage picture;
+    try {
+        picture = decodePicture(file, file.string());
+    } catch (const GameError&) {
+        return false;
+    }
+    pictureCache().add(file, stamp, picture);
+    return picture.sizeInBytes() <= PictureCache::maxBytes;
+}
+
+qsizetype keptPictureLimit()
+{
+    return PictureCache::maxBytes;
+}
+
+qsizetype keptPictureBytes()
+{
+    return pictureCache().bytes();
 }
 
 } // namespace platform::ui

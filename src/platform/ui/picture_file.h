@@ -13,4 +13,14 @@ namespace platform::ui {
 // their file is unchanged.
 QImage loadPicture(const GameFolder& folder, std::string_view gamePath);
 
+// Decodes the picture in a file into the kept pictures, unless it is there already, so that
+// loadPicture of it later finds it; for any thread. A file that is missing or does not
+// decode is left for loadPicture to report: nothing is kept and nothing is said. Returns
+// whether the picture is now kept.
+bool preparePicture(const std::filesystem::path& file);
+
+// The bytes the kept pictures hold at most, and hold now.
+qsizetype keptPictureLimit();
+qsizetype keptPictureBytes();
+
 } // namespace platform::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "read_ahead/preparer.h"
+#include "shell/story_watch.h"
+
+class MainWindow;
+
+namespace read_ahead {
+
+// What the next pages will need, prepared while the reader reads this one. Whenever the
+// story waits (a page or a choice shown), the scenario is read ahead from where the story
+// will go on, without running anything: up to the next choice (once a choice shows, from
+// each answer's target), following jumps, for at most `lines` lines and `pictures`
+// pictures. The pictures the transition and picture commands will load are decoded on a
+// worker thread into the kept pictures, where loading them later finds them.
+//
+// The game does the same things in the same order whether this runs or not; a file that is
+// missing or does not decode is reported by the command that uses it, never from here.
+class ReadAhead : public StoryWatcher {
+public:
+    struct Options {
+        std::size_t lines = 200;
+        std::size_t pictures = 8;
+    };
+
+    ReadAhead(MainWindow& window, Options options);
+    ~ReadAhead() override;
+
+    // The files of the pictures the story's next pages show, as read ahead from here.
+    std::vector<std::filesystem::path> picturesAhead() const;
+    Preparer& worker() { return preparer; }
+
+    // ---- the story's watch ----
+    void pageShown(const ShownPage& page) override;
+    void choiceShown(const QString& first, const QString& second) override;
+    void storyEnded() override;
+
+private:
+    void prepareAhead();
+    void scan(std::size_t from, std::size_t& linesLeft, std::vector<std::string>& pictures) const;
+
+    MainWindow& window;
+    Options options;
+    Preparer preparer;
+};
+
+} // namespace read_ahead
