@@ -76,8 +76,8 @@ void BM_ClickToPageWithNewPicture(benchmark::State& state)
 }
 BENCHMARK(BM_ClickToPageWithNewPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Reading the demo's scenario ahead from its first page: the lines to the first choice and
-// the pictures they show.
+// Reading the demo's scenario ahead from its first page: the lines to the first choice, and
+// the pictures and sounds they load.
 void BM_ScanAheadFromAPage(benchmark::State& state)
 {
     NewPictures story(0, true);
@@ -86,10 +86,11 @@ void BM_ScanAheadFromAPage(benchmark::State& state)
                                std::filesystem::copy_options::overwrite_existing);
     MainWindow& w = **story.game;
     w.runHandler("NewGameImage_Click", [&w] { w.NewGameImage_Click(); });
-    std::size_t pictures = 0;
+    read_ahead::ReadAhead::Needs needs;
     for (auto _ : state)
-        pictures = story.ahead->picturesAhead().size();
-    state.counters["pictures_queued"] = double(pictures);
+        needs = story.ahead->ahead();
+    state.counters["pictures_queued"] = double(needs.pictures.size());
+    state.counters["sounds_queued"] = double(needs.sounds.size());
 }
 BENCHMARK(BM_ScanAheadFromAPage)->Unit(benchmark::kMicrosecond);
 

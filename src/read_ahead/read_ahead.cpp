@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/number_text.h"
+#include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
 #include "shell/main_window.h"
 
@@ -14,14 +15,8 @@ namespace {
 // The picture files a command line will load, as the game names them: a transition loads
 // picture n + 1 (the incoming one) and n, the picture command n. None for any other line
 // or for a number the command itself would refuse.
-std::vector<std::string> picturesOf(std::string_view line)
+std::vector<std::string> picturesOf(char letter, const std::string& argument)
 {
-    if (line.size() < 2 || line[0] != '.')
-        return {};
-    const char letter = line[1];
-    if (letter != 'a' && letter != 'b' && letter != 'c' && letter != 'd')
-        return {};
-    const std::string argument(line.size() > 3 ? line.substr(3) : std::string_view());
     try {
         if (letter == 'c')
             return {MainWindow::PictureFileName(argument)};
@@ -33,6 +28,12 @@ std::vector<std::string> picturesOf(std::string_view line)
     } catch (const platform::GameError&) {
         return {};
     }
+}
+
+void addOnce(std::vector<std::string>& to, std::string gamePath)
+{
+    if (std::find(to.begin(), to.end(), gamePath) == to.end())
+        to.push_back(std::move(gamePath));
 }
 
 } // namespace
@@ -49,59 +50,68 @@ ReadAhead::~ReadAhead()
 }
 
 // From a line on, as the story will read it: a jump goes on at its label, a choice or the
-// end of the story ends the reading (the answers are read once the choice shows).
-void ReadAhead::scan(std::size_t at, std::size_t& linesLeft, std::vector<std::string>& pictures) const
+// end of the story ends the reading (the answers are read once the choice shows). A sound
+// whose kind the game's settings turn off is not played, and not prepared.
+void ReadAhead::scan(std::size_t at, std::size_t& linesLeft, Needs& needs) const
 {
     const ScenarioFile& scenario = window.scenario;
+    const EngineState& state = window.state;
     for (; linesLeft > 0 && at < scenario.size(); --linesLeft) {
         const std::string_view line = scenario.lineAt(at);
-        for (std::string& picture : picturesOf(line)) {
-            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-                pictures.push_back(std::move(picture));
+        const char letter = line.size() >= 2 && line[0] == '.' ? line[1] : '\0';
+        const std::string argument(line.size() > 3 ? line.substr(3) : std::string_view());
+        if (letter == 'a' || letter == 'b' || letter == 'c' || letter == 'd') {
+            for (std::string& picture : picturesOf(letter, argument)) {
+                if (needs.pictures.size() < options.pictures)
+                    addOnce(needs.pictures, std::move(picture));
+            }
         }
-        if (pictures.size() >= options.pictures)
+        const bool soundOn = letter == 'v' ? state.voiceSetting == 1 : state.seSetting == 1;
+        if ((letter == 'v' || letter == 'n' || letter == 'r') && soundOn && needs.sounds.size() < options.sounds)
+            addOnce(needs.sounds, "\\" + argument);
+        if (letter == 's' || letter == 'E')
             return;
-        if (line.size() >= 2 && line[0] == '.' && (line[1] == 's' || line[1] == 'E'))
-            return;
-        if (line.size() >= 2 && line[0] == '.' && line[1] == 'j')
-            at = scenario.offsetAfterCommand(line.size() > 3 ? line.substr(3) : std::string_view());
-        else
-            at = scenario.nextLineAt(at);
+        at = letter == 'j' ? scenario.offsetAfterCommand(argument) : scenario.nextLineAt(at);
     }
 }
 
-std::vector<std::filesystem::path> ReadAhead::picturesAhead() const
+ReadAhead::Needs ReadAhead::ahead() const
 {
+    Needs needs;
     if (!window.scenario.isOpen())
-        return {};
+        return needs;
     std::size_t linesLeft = options.lines;
-    std::vector<std::string> pictures;
-    scan(window.scenario.tell(), linesLeft, pictures);
+    scan(window.scenario.tell(), linesLeft, needs);
     // A choice on screen: its answers' targets too ("Skip" reads on from here).
     if (!window.ui.imgSel[0]->isHidden()) {
         for (long i = 0; i <= 1; ++i) {
             const std::string& target = window.state.choiceLines[i];
             if (target != "Skip")
-                scan(window.scenario.offsetAfterCommand(target), linesLeft, pictures);
+                scan(window.scenario.offsetAfterCommand(target), linesLeft, needs);
         }
     }
-    pictures.resize(std::min(pictures.size(), options.pictures));
     // Where the files lie is asked of the game folder here, on the window's thread.
-    std::vector<std::filesystem::path> files;
-    for (const std::string& picture : pictures) {
-        try {
-            files.push_back(window.gameFolder().resolve(picture));
-        } catch (const platform::GameError&) {
+    for (std::vector<std::string>* paths : {&needs.pictures, &needs.sounds}) {
+        std::vector<std::string> files;
+        for (const std::string& gamePath : *paths) {
+            try {
+                files.push_back(window.gameFolder().resolve(gamePath).string());
+            } catch (const platform::GameError&) {
+            }
         }
+        *paths = std::move(files);
     }
-    return files;
+    return needs;
 }
 
 void ReadAhead::prepareAhead()
 {
+    Needs needs = ahead();
     std::vector<Preparer::Job> jobs;
-    for (std::filesystem::path& file : picturesAhead())
+    for (std::string& file : needs.pictures)
         jobs.push_back([file = std::move(file)] { platform::ui::preparePicture(file); });
+    for (std::string& file : needs.sounds)
+        jobs.push_back([file = std::move(file)] { platform::WavePlayer::prepare(file); });
     preparer.request(std::move(jobs));
 }
 

@@ -15,9 +15,11 @@ namespace read_ahead {
 // What the next pages will need, prepared while the reader reads this one. Whenever the
 // story waits (a page or a choice shown), the scenario is read ahead from where the story
 // will go on, without running anything: up to the next choice (once a choice shows, from
-// each answer's target), following jumps, for at most `lines` lines and `pictures`
-// pictures. The pictures the transition and picture commands will load are decoded on a
-// worker thread into the kept pictures, where loading them later finds them.
+// each answer's target), following jumps, for at most `lines` lines, `pictures` pictures and
+// `sounds` wave sounds. On a worker thread, the pictures the transition and picture
+// commands will load are decoded into the kept pictures, and the sounds the sound commands
+// will play are converted into the kept sounds, where the commands later find them; what a
+// wrong guess (a choice, a jump, a load) prepared is given back as newer things are kept.
 //
 // The game does the same things in the same order whether this runs or not; a file that is
 // missing or does not decode is reported by the command that uses it, never from here.
@@ -26,13 +28,19 @@ public:
     struct Options {
         std::size_t lines = 200;
         std::size_t pictures = 8;
+        std::size_t sounds = 4;
+    };
+    // The files the story's next pages load, in the order it will load them.
+    struct Needs {
+        std::vector<std::string> pictures;
+        std::vector<std::string> sounds;
     };
 
     ReadAhead(MainWindow& window, Options options);
     ~ReadAhead() override;
 
-    // The files of the pictures the story's next pages show, as read ahead from here.
-    std::vector<std::filesystem::path> picturesAhead() const;
+    // What the story's next pages will need, read ahead from where it waits now.
+    Needs ahead() const;
     Preparer& worker() { return preparer; }
 
     // ---- the story's watch ----
@@ -42,7 +50,7 @@ public:
 
 private:
     void prepareAhead();
-    void scan(std::size_t from, std::size_t& linesLeft, std::vector<std::string>& pictures) const;
+    void scan(std::size_t from, std::size_t& linesLeft, Needs& needs) const;
 
     MainWindow& window;
     Options options;

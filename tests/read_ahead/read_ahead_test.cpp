@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/mci/mci_service.h"
+#include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
 #include "read_ahead/read_ahead.h"
 #include "support/game_files.h"
@@ -65,6 +66,8 @@ struct Trace {
     std::vector<QImage> stages;
     std::vector<std::string> commands;
     std::vector<QString> boxes; // the game folder named GAME
+    // The wave sound on at the end: whether it sounds, once or looping, and its length.
+    std::string sound;
     std::map<std::string, std::string> records;
 
     void take(Game& g)
@@ -77,6 +80,9 @@ struct Trace {
                 command.replace(at, root.size(), "GAME");
             commands.push_back(command);
         }
+        const platform::WavePlayer& wave = g.window->wavePlayer();
+        sound = std::to_string(wave.playing()) + " " + std::to_string(wave.playingOnce()) + " " +
+                std::to_string(wave.lengthFrames());
         boxes.clear();
         for (const auto& box : g.host.boxes)
             boxes.push_back(QString(box.text).replace(g.folder.path(), QStringLiteral("GAME")));
@@ -123,6 +129,7 @@ void expectSame(const Trace& on, const Trace& off)
     EXPECT_EQ(on.commands, off.commands);
     EXPECT_EQ(on.boxes, off.boxes);
     EXPECT_EQ(on.records, off.records);
+    EXPECT_EQ(on.sound, off.sound);
 }
 
 QByteArray jpeg(QColor colour, QSize size = {640, 480})
@@ -149,34 +156,36 @@ TEST(ReadAhead, RoutesPlayTheSameWithAndWithout)
     }
 }
 
-// What the first page reads ahead is the first story picture; prepared, it is kept. A file
-// changed, gone or broken after that is shown or reported as it is when the story loads it,
-// exactly as without reading ahead, and reading ahead itself says nothing.
+// The first page reads ahead the first story picture and the page's sounds, and prepares
+// them. A file changed, gone or broken after that is shown, played or reported as it is when
+// the story loads it, exactly as without reading ahead, and reading ahead itself says nothing.
 TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
 {
     {
         Game g(true);
         g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
-        const fs::path first = fs::path(g.folder.path().toStdString()) / "data" / "001.jpg";
-        ASSERT_FALSE(g.ahead->picturesAhead().empty());
-        EXPECT_EQ(g.ahead->picturesAhead().front(), first);
+        const fs::path root = g.folder.path().toStdString();
+        const read_ahead::ReadAhead::Needs needs = g.ahead->ahead();
+        ASSERT_FALSE(needs.pictures.empty());
+        EXPECT_EQ(needs.pictures.front(), (root / "data" / "001.jpg").string());
+        ASSERT_EQ(needs.sounds.size(), 2u) << "the chime and the first voice";
+        EXPECT_EQ(needs.sounds.front(), (root / "se" / "Chime.wav").string());
         g.pause();
-        EXPECT_GT(g.ahead->worker().done(), 0u);
+        EXPECT_EQ(g.ahead->worker().done(), needs.pictures.size() + needs.sounds.size());
     }
+    const std::string otherSound = readGameFile(VNPLAYER_SOURCE_DIR "/demo", "se/rain.wav");
     struct Case {
         const char* name;
-        std::function<void(const fs::path&)> change;
+        std::string file;
+        std::optional<std::string> bytes; // none: removed
     };
     const Case cases[] = {
-        {"changed", [](const fs::path& file) {
-             writeGameFile(QString::fromStdString(file.parent_path().string()), file.filename().string(),
-                           jpeg(Qt::red).toStdString());
-         }},
-        {"missing", [](const fs::path& file) { fs::remove(file); }},
-        {"broken", [](const fs::path& file) {
-             writeGameFile(QString::fromStdString(file.parent_path().string()), file.filename().string(),
-                           "not a picture");
-         }},
+        {"picture changed", "data/001.jpg", jpeg(Qt::red).toStdString()},
+        {"picture missing", "data/001.jpg", std::nullopt},
+        {"picture broken", "data/001.jpg", "not a picture"},
+        {"sound changed", "se/Chime.wav", otherSound},
+        {"sound missing", "se/Chime.wav", std::nullopt},
+        {"sound broken", "se/Chime.wav", "RIFF, not a wave"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,31 +194,38 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
             Game g(readingAhead);
             g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
             g.pause();
-            c.change(fs::path(g.folder.path().toStdString()) / "data" / "001.jpg");
+            if (c.bytes)
+                writeGameFile(g.folder.path(), c.file, *c.bytes);
+            else
+                fs::remove(fs::path(g.folder.path().toStdString()) / c.file);
             g.run("imgAhead_Click", &MainWindow::imgAhead_Click);
             Trace& trace = traces[readingAhead ? 0 : 1];
             trace.stages.push_back(g.window->ui.Picture1->canvas().copy());
             trace.take(g);
         }
         expectSame(traces[0], traces[1]);
-        if (std::string(c.name) == "changed") {
+        const std::string name = c.name;
+        if (name == "picture changed") {
             const QColor shown = traces[0].stages[0].pixelColor(320, 240);
             EXPECT_TRUE(shown.red() > 200 && shown.green() < 50) << "the red picture";
-        } else {
+        } else if (name.starts_with("picture")) {
             EXPECT_FALSE(traces[0].boxes.empty()) << "the picture command reports it";
         }
     }
 }
 
-// Through a 10 000-page skip over forty pictures, the kept pictures never pass their bound,
-// whether the worker keeps up or not.
-TEST(ReadAhead, KeptPicturesStayWithinTheirBoundThroughTenThousandPages)
+// Through a 10 000-page skip over forty pictures and three sounds, what is kept never
+// passes its bounds, whether the worker keeps up or not.
+TEST(ReadAhead, WhatIsKeptStaysWithinItsBoundsThroughTenThousandPages)
 {
     Game g(true, [](const QString& folder) {
+        const char* sounds[] = {"se\\door.wav", "se\\rain.wav", "se\\Chime.wav"};
         std::string scenario;
         for (int page = 0; page < 10000; ++page) {
             if (page % 10 == 0)
                 scenario += ".c " + std::to_string(100 + page / 10 % 40) + "\r\n";
+            if (page % 5 == 0)
+                scenario += std::string(".n ") + sounds[page / 5 % 3] + "\r\n";
             scenario += "page " + std::to_string(page) + "\r\n.\r\n";
         }
         scenario += ".E\r\n";
@@ -219,17 +235,18 @@ TEST(ReadAhead, KeptPicturesStayWithinTheirBoundThroughTenThousandPages)
                           jpeg(QColor::fromHsv(n * 9 % 360, 200, 200)).toStdString());
     });
     g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
-    const qsizetype limit = platform::ui::keptPictureLimit();
-    qsizetype most = 0;
+    std::size_t pictures = 0;
+    std::size_t sounds = 0;
     for (int page = 0; page < 10000 && g.inStory(); ++page) {
         g.run("imgAhead_Click", &MainWindow::imgAhead_Click);
-        most = std::max(most, platform::ui::keptPictureBytes());
+        pictures = std::max(pictures, platform::ui::keptPictureBytes());
+        sounds = std::max(sounds, platform::WavePlayer::keptBytes());
         if (page % 1000 == 0)
             g.pause();
     }
     g.pause();
-    most = std::max(most, platform::ui::keptPictureBytes());
-    EXPECT_LE(most, limit);
-    EXPECT_GT(g.ahead->worker().done(), 100u) << "pictures were prepared on the way";
+    EXPECT_LE(std::max(pictures, platform::ui::keptPictureBytes()), platform::ui::keptPictureLimit());
+    EXPECT_LE(std::max(sounds, platform::WavePlayer::keptBytes()), platform::WavePlayer::keptLimit());
+    EXPECT_GT(g.ahead->worker().done(), 100u) << "pictures and sounds were prepared on the way";
     EXPECT_TRUE(g.host.boxes.empty());
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
+
+#include "platform/files/stamped_cache.h"
 
 namespace platform {
 
@@ -84,6 +87,24 @@ try {
     return {};
 }
 
+using Samples = std::shared_ptr<const std::vector<float>>;
+struct SampleBytes {
+    std::size_t operator()(const Samples& samples) const { return samples->size() * sizeof(float); }
+};
+
+// The sounds converted ahead of their play.
+StampedCache<Samples, SampleBytes>& keptSounds()
+{
+    static StampedCache<Samples, SampleBytes> kept(8 * 1024 * 1024);
+    return kept;
+}
+
+std::optional<Samples> keptSound(const std::filesystem::path& file)
+{
+    const std::optional<FileStamp> stamp = fileStamp(file);
+    return stamp ? keptSounds().find(file, *stamp) : std::nullopt;
+}
+
 } // namespace
 
 WavePlayer::WavePlayer(Mixer& mixer, bool convertInBackground)
@@ -116,11 +137,46 @@ bool WavePlayer::playLooped(const std::filesystem::path& file, SoundKind kind)
 
 bool WavePlayer::playable(const std::filesystem::path& file)
 {
-    return loadWave(file) != nullptr;
+    return keptSound(file) || loadWave(file) != nullptr;
 }
 
+// The stamp is taken before the file is read: one rewritten meanwhile is kept under its
+// older stamp, which a later play no longer matches.
+bool WavePlayer::prepare(const std::filesystem::path& file)
+{
+    const std::optional<FileStamp> stamp = fileStamp(file);
+    if (!stamp)
+        return false;
+    if (keptSounds().find(file, *stamp))
+        return true;
+    const std::unique_ptr<LoadedWave> wave = loadWave(file);
+    if (!wave)
+        return false;
+    auto converted = std::make_shared<const std::vector<float>>(convertToMixFormat(*wave));
+    if (converted->empty())
+        return false;
+    keptSounds().add(file, *stamp, converted);
+    return converted->size() * sizeof(float) <= keptSounds().maxBytes;
+}
+
+std::size_t WavePlayer::keptBytes()
+{
+    return keptSounds().bytes();
+}
+
+std::size_t WavePlayer::keptLimit()
+{
+    return keptSounds().maxBytes;
+}
+
+// A sound converted ahead starts with the next buffer, as one converted here would.
 bool WavePlayer::start(const std::filesystem::path& file, bool loop, SoundKind kind)
 {
+    if (const std::optional<Samples> kept = keptSound(file)) {
+        std::vector<float> next(**kept);
+        swapIn(next, loop, kind);
+        return true;
+    }
     std::unique_ptr<LoadedWave> wave = loadWave(file);
     std::vector<float> next;
     if (wave && !convertInBackground) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/files/game_folder.h"
@@ -20,7 +22,7 @@ QImage loadPicture(const GameFolder& folder, std::string_view gamePath);
 bool preparePicture(const std::filesystem::path& file);
 
 // The bytes the kept pictures hold at most, and hold now.
-qsizetype keptPictureLimit();
-qsizetype keptPictureBytes();
+std::size_t keptPictureLimit();
+std::size_t keptPictureBytes();
 
 } // namespace platform::ui

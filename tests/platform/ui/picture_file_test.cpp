@@ -48,17 +48,21 @@ TEST(PictureFile, AnUnchangedFileIsDecodedOnceAndAChangedOneAnew)
 TEST(PictureFile, OnlyAFewStageSizedPicturesAreKept)
 {
     QTemporaryDir dir;
-    for (int i = 0; i < 5; ++i)
+    // As many stage-sized pictures (1.2 MB each) as the bound holds, and two more.
+    const int kept = int(platform::ui::keptPictureLimit() / (640 * 480 * 4));
+    const int count = kept + 2;
+    for (int i = 0; i < count; ++i)
         writeGameFile(dir.path(), "data/" + std::to_string(i) + ".jpg", pngOf(640, 480, 0xFF000000u + i));
     const platform::GameFolder folder(dir.path().toStdString());
     std::vector<qint64> keys;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < count; ++i)
         keys.push_back(platform::ui::loadPicture(folder, "data\\" + std::to_string(i) + ".jpg").cacheKey());
-    // The newest three (1.2 MB each) are kept; the two before them were let go.
-    for (int i = 4; i >= 0; --i) {
+    // The newest are kept; the two before them were let go.
+    for (int i = count - 1; i >= 0; --i) {
         const qint64 key = platform::ui::loadPicture(folder, "data\\" + std::to_string(i) + ".jpg").cacheKey();
         EXPECT_EQ(key == keys[i], i >= 2) << "picture " << i;
     }
+    EXPECT_LE(platform::ui::keptPictureBytes(), platform::ui::keptPictureLimit());
 }
 
 } // namespace
