@@ -210,6 +210,9 @@ MainWindow::MainWindow(WindowServices services) : services(std::move(services))
     platform::SequencerSettings music;
     if (!this->services.soundfonts.empty())
         music.soundfonts = this->services.soundfonts;
+    // The player loads the soundfont while its window comes up; tests, which render the
+    // sound by hand, have it at once.
+    music.loadInBackground = this->services.openSoundDevice;
     platformServices = std::make_unique<PlatformServices>(
         this->services.folder, std::move(lateWriteReport), this->services.openSoundDevice, music);
     setWindowTitle(windowCaption);

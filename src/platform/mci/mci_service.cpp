@@ -129,6 +129,9 @@ MciService::MciService(const GameFolder& folder, Mixer& mixer, SequencerSettings
                        [this](const std::filesystem::path& file) {
                            return sequencerEngine().open(file);
                        });
+    // Started now, its soundfont loading while the window comes up.
+    if (sequencerSettings.loadInBackground)
+        sequencerEngine();
 }
 
 MciService::~MciService()

@@ -55,6 +55,12 @@ public:
     PassRecording& passRecording() { return recording; }
     // The engine is going away first: never touch it again.
     void detach();
+    // The soundfont has come in: a pass already playing gets its channels now.
+    void soundfontArrived()
+    {
+        if (live)
+            setChannels();
+    }
 
 private:
     enum class State { Ready, Playing, Paused, Finished };
@@ -215,6 +221,8 @@ void SequencerPiece::resume()
 // a pass recorded once sounds as any later one synthesized afresh would.
 void SequencerPiece::setChannels()
 {
+    if (!engine->ready)
+        return; // done once the soundfont is in
     engine->resetChannels(this);
     for (std::size_t i = 0; i < next; ++i)
         if (setsChannelState(song.events[i]))
@@ -344,12 +352,20 @@ Sequencer::Sequencer(Mixer& mixer, const SequencerSettings& config) : mixer(mixe
         throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "The MIDI synthesizer could not be started")));
     }
     keepStartLevels();
+    if (config.loadInBackground) {
+        ready = false;
+        synthStarted = false;
+        mixer.addSource(this);
+        loader = std::thread([this, config] { loadInBackground(config); });
+        return;
+    }
     loadSoundfont(config);
     mixer.addSource(this);
 }
 
 Sequencer::~Sequencer()
 {
+    waitForSoundfont();
     mixer.removeSource(this);
     // Pieces still open outlive the engine as dead devices that touch nothing.
     {
@@ -390,6 +406,45 @@ void Sequencer::loadSoundfont(const SequencerSettings& config)
     });
 }
 
+// On the loader's thread: the soundfont, then the samples of every piece opened meanwhile.
+// Those stay loaded for the run (no piece holds a count of them), so that no close can
+// race the loader for them.
+void Sequencer::loadInBackground(const SequencerSettings& config)
+{
+    if (config.beforeLoad)
+        config.beforeLoad();
+    loadSoundfont(config);
+    for (;;) {
+        std::vector<MidiPreset> presets;
+        {
+            std::lock_guard guard(deferredMutex);
+            if (deferredPresets.empty()) {
+                ready = true;
+                return;
+            }
+            presets.swap(deferredPresets);
+        }
+        pinPresets(presets);
+    }
+}
+
+bool Sequencer::deferPins(const std::vector<MidiPreset>& presets)
+{
+    if (ready)
+        return false;
+    std::lock_guard guard(deferredMutex);
+    if (ready)
+        return false;
+    deferredPresets.insert(deferredPresets.end(), presets.begin(), presets.end());
+    return true;
+}
+
+void Sequencer::waitForSoundfont()
+{
+    if (loader.joinable())
+        loader.join();
+}
+
 std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
 {
     const std::string bytes = readWholeFile(file);
@@ -397,7 +452,11 @@ std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
     if (!song)
         throw GameError(text(QT_TRANSLATE_NOOP("vnplayer", "Not a MIDI file, or a damaged one: %1"),
                              {displayPath(file)}));
-    return std::make_unique<SequencerPiece>(*this, std::move(*song), pinPresets(readMidiPresets(bytes)));
+    const std::vector<MidiPreset> presets = readMidiPresets(bytes);
+    std::vector<std::pair<int, int>> pinned;
+    if (!deferPins(presets))
+        pinned = pinPresets(presets);
+    return std::make_unique<SequencerPiece>(*this, std::move(*song), std::move(pinned));
 }
 
 // The synthesizer finds a preset it lacks the way it would at the program change: a
@@ -565,7 +624,8 @@ bool Sequencer::quietBesides(const SequencerPiece* piece) const
     const bool othersSounding = std::any_of(
         pieces.begin(), pieces.end(),
         [piece](const SequencerPiece* other) { return other != piece && other->sounding(); });
-    return !othersSounding && (voicesCut || fluid_synth_get_active_voice_count(synth) == 0);
+    return !othersSounding &&
+           (!ready || voicesCut || fluid_synth_get_active_voice_count(synth) == 0);
 }
 
 // The piece whose recording takes this render: it must be the only one the synthesizer
@@ -589,6 +649,8 @@ SequencerPiece* Sequencer::soleCapture()
 // Cuts every voice at once, so that no note hangs after a stop or a close.
 void Sequencer::silence()
 {
+    if (!ready)
+        return; // nothing has sounded yet
     fluid_synth_all_sounds_off(synth, -1);
     voicesCut = true;
 }
@@ -637,6 +699,13 @@ void Sequencer::synthesize(float* stereo, int frames)
 
 void Sequencer::mix(float* stereo, int frames)
 {
+    if (!ready.load(std::memory_order_acquire))
+        return; // the soundfont is still loading: every piece stands where it is
+    if (!synthStarted) {
+        synthStarted = true;
+        for (SequencerPiece* piece : pieces)
+            piece->soundfontArrived();
+    }
     // While no player plays the synthesizer is not run at all: the output is exact silence
     // (besides what is played back) and a stopped player's clock does not move.
     const bool synthesizing = anySounding();

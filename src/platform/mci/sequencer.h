@@ -9,11 +9,14 @@
 #include <fluidsynth/types.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -34,7 +37,13 @@ class SequencerPiece;
 //
 // Every event sent and every render is made under the mixer's lock. The one exception is
 // loading a piece's samples when it is opened (see pinPresets), which relies on the
-// synthesizer's own lock, so that the audio thread does not wait for the disk. Reading the
+// synthesizer's own lock, so that the audio thread does not wait for the disk.
+//
+// Loaded in the background, the soundfont is read on a thread of its own while the
+// synthesizer stands unused: until it is ready nothing is sent to the synthesizer and the
+// render makes nothing, so a piece played meanwhile stands at its start, and sounds from
+// its first note once the soundfont is there. The samples of the pieces opened meanwhile
+// are loaded on that thread too, and stay. Reading the
 // file happens at the open, before the lock is taken; the render neither allocates nor
 // reads a file.
 class Sequencer : public AudioSource {
@@ -49,7 +58,11 @@ public:
     std::unique_ptr<MciDevice> open(const std::filesystem::path& file);
 
     // The soundfont in use; empty when none was found and music is silent.
-    const std::filesystem::path& soundfont() const { return loadedSoundfont; }
+    // Empty too while it is still being loaded.
+    const std::filesystem::path& soundfont() const { return ready ? loadedSoundfont : noSoundfont; }
+    // Whether the soundfont has been loaded (or found missing); waits for it when asked to.
+    bool soundfontReady() const { return ready; }
+    void waitForSoundfont();
 
     // Called on the AUDIO thread, with the mixer's lock held, each time a playing piece
     // reaches its last tick. It must only hand the news on (for example through a queued
@@ -74,6 +87,9 @@ private:
     friend class SequencerPiece;
 
     void loadSoundfont(const SequencerSettings& settings);
+    void loadInBackground(const SequencerSettings& settings);
+    // Whether the presets must wait for the soundfont: they are then pinned once it is in.
+    bool deferPins(const std::vector<MidiPreset>& presets);
     // Loads the samples of every preset in `presets` and keeps them loaded until unpin():
     // with dynamic sample loading the synthesizer would otherwise read them from the disk
     // inside the render, the moment a channel selects the preset, and a buffer would come
@@ -103,7 +119,17 @@ private:
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     std::filesystem::path loadedSoundfont;
+    inline static const std::filesystem::path noSoundfont;
     int soundfontId = -1;
+    // False while the soundfont loads in the background; the loader alone touches the
+    // synthesizer and the pins until then.
+    std::atomic<bool> ready{true};
+    // The first render after the soundfont came in sets the channels of the pieces
+    // already playing, as their play would have.
+    bool synthStarted = true;
+    std::mutex deferredMutex;
+    std::vector<MidiPreset> deferredPresets;
+    std::thread loader;
     // What each channel starts with, as the synthesizer made it (see keepStartLevels).
     std::array<std::array<std::uint8_t, levelControllers.size()>, channelCount> startLevels{};
     std::array<int, channelCount> startBendRange{};

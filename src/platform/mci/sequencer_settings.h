@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,11 @@ struct SequencerSettings {
         "/usr/share/sounds/sf2/TimGM6mb.sf2",
     };
     double gain = 0.6;
+    // The soundfont is loaded on a thread of its own, so that nothing waits for it; a piece
+    // played before it is ready starts, on its first note, once it is.
+    bool loadInBackground = false;
+    // Run on that thread before the soundfont is read (tests hold the load with it).
+    std::function<void()> beforeLoad;
 };
 
 } // namespace platform

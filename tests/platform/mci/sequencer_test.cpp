@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <future>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -546,3 +550,60 @@ TEST_F(MciSequencerWithoutSoundfontTest, IsSilentButKeepsTime)
 }
 
 } // namespace
+
+namespace {
+
+// The sound of a piece played at once on a new MCI service: `buffers` buffers of it,
+// rendered by hand. `beforeRender` runs after the play and before the first buffer.
+std::vector<float> soundOfAPiece(platform::SequencerSettings settings, int buffers,
+                                 const std::function<void(platform::MciService&, platform::Mixer&)>& beforeRender = {})
+{
+    filetest::TempFolder temp;
+    temp.makeFile("game/Midi/One.mid", miditest::pianoPiece(2));
+    platform::GameFolder folder{temp.at("game")};
+    platform::Mixer mixer;
+    platform::MciService mci(folder, mixer, std::move(settings));
+    EXPECT_EQ(mci.send("open \"" + folder.root().native() + "\\midi\\one.mid\" alias MIDI1"), "");
+    EXPECT_EQ(mci.send("play MIDI1"), "");
+    if (beforeRender)
+        beforeRender(mci, mixer);
+    std::vector<float> sound;
+    std::vector<float> buffer(2 * 1024);
+    for (int i = 0; i < buffers; ++i) {
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        mixer.render(buffer.data(), 1024);
+        sound.insert(sound.end(), buffer.begin(), buffer.end());
+    }
+    return sound;
+}
+
+} // namespace
+
+// Loaded on a thread of its own, the soundfont keeps no one waiting: a piece opened and
+// played while it loads stands at its start in silence, and once it is in, sounds from its
+// first note, sample for sample as with the soundfont loaded at once.
+TEST(SequencerLoadingInBackground, APiecePlayedMeanwhileStartsOnItsFirstNoteOnceItIsIn)
+{
+    const std::vector<float> atOnce = soundOfAPiece({}, 40);
+    if (*std::max_element(atOnce.begin(), atOnce.end()) < audible)
+        GTEST_SKIP() << "no General MIDI soundfont installed (timgm6mb-soundfont)";
+    std::promise<void> release;
+    platform::SequencerSettings slow;
+    slow.loadInBackground = true;
+    slow.beforeLoad = [held = release.get_future().share()] { held.wait(); };
+    const std::vector<float> later = soundOfAPiece(slow, 40, [&](platform::MciService& mci, platform::Mixer& mixer) {
+        // The open and the play came back while the soundfont is held.
+        EXPECT_FALSE(mci.sequencer()->soundfontReady());
+        std::vector<float> buffer(2 * 1024);
+        for (int i = 0; i < 5; ++i) {
+            mixer.render(buffer.data(), 1024);
+            EXPECT_EQ(*std::max_element(buffer.begin(), buffer.end()), 0.0f) << "silent while it loads";
+        }
+        EXPECT_EQ(mci.send("status MIDI1 mode"), "playing");
+        EXPECT_EQ(mci.sequencer()->synthesizedFrames(), 0u) << "standing at its start";
+        release.set_value();
+        mci.sequencer()->waitForSoundfont();
+        EXPECT_FALSE(mci.sequencer()->soundfont().empty());
+    });
+    EXPECT_TRUE(later == atOnce) << "the same sound from its first note";
+}
