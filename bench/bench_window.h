@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/host.h"
 #include "shell/main_window.h"
@@ -32,13 +34,16 @@ struct GameWindow {
 
     // With `soundDevice`, the window opens the sound device (SDL's dummy driver when there
     // is no sound card) and converts its wave sounds in the background, as the player does.
-    explicit GameWindow(const QString& folder, bool soundDevice = false)
+    // `soundfonts` replaces the usual ones.
+    explicit GameWindow(const QString& folder, bool soundDevice = false,
+                        std::vector<std::filesystem::path> soundfonts = {})
         : window(std::make_unique<MainWindow>(
               WindowServices{.host = host,
                              .folder = platform::GameFolder(folder.toStdString()),
                              .manualClock = true,
                              .openSoundDevice = soundDevice,
-                             .writeRecordsBehind = true}))
+                             .writeRecordsBehind = true,
+                             .soundfonts = std::move(soundfonts)}))
     {
     }
 

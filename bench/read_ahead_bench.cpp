@@ -7,9 +7,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <chrono>
 #include <random>
 
 #include "bench_window.h"
+#include "platform/mci/mci_service.h"
+#include "platform/mci/sequencer.h"
 #include "platform/ui/picture_file.h"
 #include "read_ahead/read_ahead.h"
 
@@ -93,5 +96,52 @@ void BM_ScanAheadFromAPage(benchmark::State& state)
     state.counters["sounds_queued"] = double(needs.sounds.size());
 }
 BENCHMARK(BM_ScanAheadFromAPage)->Unit(benchmark::kMicrosecond);
+
+// The demo's first story page, which cuts to a picture, starts a piece and plays a sound,
+// reached by the click on the page before, with the sound device open as in the player.
+// Each pass touches the picture and the sound first (so neither is kept from the pass
+// before) and starts the story again; the piece's instruments are let go when it closes.
+// First argument: 0 TimGM6mb, 1 FluidR3_GM; second: 1 read ahead (done before the click,
+// as a reader's pause allows), 0 without.
+void BM_ClickToTheDemosPictureMusicAndSoundPage(benchmark::State& state)
+{
+    const std::filesystem::path soundfont = state.range(0) == 0 ? "/usr/share/sounds/sf2/TimGM6mb.sf2"
+                                                                : "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    if (!std::filesystem::exists(soundfont)) {
+        state.SkipWithError("the soundfont is not installed");
+        return;
+    }
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    std::filesystem::copy(VNPLAYER_SOURCE_DIR "/demo", root, std::filesystem::copy_options::recursive);
+    GameWindow game(folder.path(), true, {soundfont});
+    MainWindow& w = *game;
+    std::optional<read_ahead::ReadAhead> ahead;
+    if (state.range(1) == 1)
+        ahead.emplace(w, read_ahead::ReadAhead::Options{});
+    w.mci().sequencer()->waitForSoundfont();
+    w.runHandler("Form_Load", [&w] { w.Form_Load(); });
+    for (int i = 0; i < 4; ++i)
+        w.runHandler("Timer2_Timer", [&w] { w.Timer2_Timer(); });
+    int pass = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* file : {"data/001.jpg", "se/Chime.wav"}) {
+            std::filesystem::last_write_time(root / file, std::filesystem::file_time_type::clock::now() -
+                                                              std::chrono::seconds(100 + ++pass));
+        }
+        w.runHandler("StopMidi", [&w] { w.StopMidi(); });
+        w.runHandler("NewGameImage_Click", [&w] { w.NewGameImage_Click(); });
+        if (ahead)
+            ahead->worker().waitUntilIdle();
+        GameWindow::paint();
+        state.ResumeTiming();
+        w.runHandler("imgAhead_Click", [&w] { w.imgAhead_Click(); });
+        GameWindow::paint();
+    }
+}
+BENCHMARK(BM_ClickToTheDemosPictureMusicAndSoundPage)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,9 @@
 # Measures the player as a whole process on the demo game, in a virtual X server of its own:
 # start-up (to the window mapped, and to the start picture drawn on the stage), CPU use and
 # memory on the title screen while the title music loops, and click-to-page on the first
-# pages of the story. Each figure is the median of RUNS fresh runs of the player.
+# pages of the story; then, on the demo with a scenario of its own, a page that brings a new
+# photo-like 640 × 480 picture, a new piece of eight instruments and a sound, against a page
+# of a picture already seen. Each figure is the median of RUNS fresh runs of the player.
 #
 # Usage: scripts/measure.sh [options]
 #   -n RUNS        runs per set (default 5)
@@ -129,6 +131,15 @@ process_row("click to page: picture, music and sound (.c .x .n) (ms)", "click_pi
 process_row("click to page: voice (.v) (ms)", "click_voice_ms", 1)
 process_row("click to page: squeeze transition (.a) (ms)", "click_squeeze_ms", 1)
 process_row("click to page: text only (ms)", "click_text_ms", 1)
+process_row("click to page: a new photo-like picture, eight-instrument piece and sound (ms)",
+            "click_photo_new_ms", 1)
+process_row("click to page: a picture already seen (ms)", "click_photo_seen_ms", 1)
+rows.append(("— new page / seen page, medians", [
+    shown(median(s, "click_photo_new_ms") / median(s, "click_photo_seen_ms"), 2)
+    if median(s, "click_photo_new_ms") and median(s, "click_photo_seen_ms") else "–"
+    for s in sets], "≤ 1.3×", ", ".join(
+    f"{s}: {verdict(median(s, 'click_photo_new_ms') / median(s, 'click_photo_seen_ms'), 1.3000001)}"
+    for s in sets if median(s, "click_photo_new_ms") and median(s, "click_photo_seen_ms"))))
 process_row("— for comparison: an xdotool process from start to exit, not included (ms)",
             "xdotool_start_ms", 1)
 
@@ -149,6 +160,7 @@ if os.path.exists(bench_path):
     for entry in data.get("benchmarks", []):
         if entry.get("aggregate_name") == "median" and not entry.get("error_occurred"):
             medians[entry["run_name"].split("/")[0]] = entry
+            medians[entry["run_name"]] = entry
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
     def ms(name, field="real_time"):
@@ -211,6 +223,16 @@ if os.path.exists(bench_path):
     write, nosync = ms("BM_RecordWriteCgmode1000"), ms("BM_RecordWriteCgmode1000_NoFlush")
     bench("atomic write of a 1000-line cgmode.dat, wall (µs)", write and write * 1e3, 0)
     bench("— the same without the two disk flushes (µs)", nosync and nosync * 1e3, 0)
+    for name, title in (("BM_ClickToTheDemosPictureMusicAndSoundPage", "the demo's picture, music and sound page, sound device open"),
+                        ("BM_ClickToPageWithNewPicture", "a page with a new photo-like picture")):
+        for args, how in (("0/0", "TimGM6mb, not read ahead"), ("0/1", "TimGM6mb, read ahead"),
+                          ("1/0", "FluidR3_GM, not read ahead"), ("1/1", "FluidR3_GM, read ahead"),
+                          ("0", "not read ahead"), ("1", "read ahead")):
+            value = ms(f"{name}/{args}")
+            if value is not None:
+                bench(f"click to {title}, {how}, painted (ms)", value, 2)
+    scan = ms("BM_ScanAheadFromAPage")
+    bench("reading the demo's scenario ahead from its first page (µs)", scan and scan * 1e3, 1)
     if not medians:
         bench_rows.clear()  # the benchmarks did not run: no table of dashes
 
@@ -443,6 +465,66 @@ one_run() {
 
     stop_player
     rm -rf "$game"
+    photo_pages "$work" "$set" "$run"
+}
+
+# The demo with three pages of its own: a picture seen, then a new photo-like picture with a
+# new piece of eight instruments and a sound, then the picture seen again. Each click comes
+# 1.5 s after the page before, as a reader's would.
+photo_pages() {
+    local work=$1 set=$2 run=$3
+    local results=$work/results.txt game=$work/photo-$set-$run
+    rm -rf "$game"
+    mkdir -p "$game"
+    cp -a "$repo/demo/." "$game/"
+    record() { echo "$set $1 $2" >>"$results"; }
+    convert -size 640x480 xc: +noise Random -blur 0x0.6 -quality 90 "$game/data/200.jpg"
+    python3 - "$game/midi/eight.mid" <<'MIDI'
+import struct, sys
+# Eight channels, each with its own instrument, playing a chord a second for ten seconds.
+programs = [48, 40, 73, 19, 56, 24, 33, 65]
+events = bytearray()
+for channel, program in enumerate(programs):
+    events += bytes([0, 0xC0 | channel, program])
+for beat in range(10):
+    for channel in range(8):
+        events += bytes([0, 0x90 | channel, 48 + channel * 3, 90])
+    events += bytes([0x83, 0x60])  # 480 ticks
+    for channel in range(8):
+        events += bytes([0, 0x80 | channel, 48 + channel * 3, 0])
+events += bytes([0, 0xFF, 0x2F, 0])
+track = b"MTrk" + struct.pack(">I", len(events)) + events
+open(sys.argv[1], "wb").write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + track)
+MIDI
+    printf '.c 1\r\nA picture seen.\r\n.\r\n.c 200\r\n.x midi\\eight.mid\r\n.n se\\Chime.wav\r\nA new picture, a new piece and a sound.\r\n.\r\n.c 1\r\nThe picture seen again.\r\n.\r\n.E\r\n' \
+        >"$game/datafile"
+    local pid window title out start changed settled page
+    SDL_AUDIODRIVER=dummy "$player" "$game" 2>>"$work/player-stderr.txt" &
+    pid=$!
+    window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    if [ -z "$window" ] || ! title=$(python3 "$here/x_probe.py" title "$window" "$work/title.bgr"); then
+        say "run $run: the photo game's title did not appear"
+    else
+        xdotool mousemove --window "$window" "$new_game_x" "$new_game_y" click 1
+        sleep 1.5
+        for page in photo_new photo_seen; do
+            if ! out=$(python3 "$here/x_probe.py" click "$window" "$read_on_x" "$read_on_y"); then
+                say "run $run: the page '$page' was not drawn"
+                break
+            fi
+            read -r start changed settled <<<"$out"
+            record "click_${page}_ms" "$(awk -v a="$changed" -v b="$start" 'BEGIN { print (a - b) / 1e6 }')"
+            sleep 1.5
+        done
+    fi
+    [ -n "$window" ] && python3 "$repo/tests/e2e/close_window.py" "$window" 2>/dev/null
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$game"
 }
 
 if [ "${1:-}" = __session ]; then
@@ -560,7 +642,7 @@ if [ -n "$with_bench" ]; then
     say "running the micro-benchmarks (5 repetitions each)"
     wanted='JumpToLastLabel|LoadAtLastSavePoint|LoadSlot|TransitionFrame|GalleryPage'
     wanted+='|ClickToPage|MidiLoopGap|ReadOnThroughput|OpenAndIndex|DecodeCp932|Resolve'
-    wanted+='|RecordWrite'
+    wanted+='|RecordWrite|ClickToTheDemos|NewPicture|ScanAhead'
     QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$build/bench/vnplayer_bench" \
         --benchmark_filter="$wanted" \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

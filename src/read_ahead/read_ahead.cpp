@@ -4,6 +4,8 @@
 
 #include "platform/errors.h"
 #include "platform/files/number_text.h"
+#include "platform/mci/mci_service.h"
+#include "platform/mci/sequencer.h"
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
 #include "shell/main_window.h"
@@ -69,6 +71,8 @@ void ReadAhead::scan(std::size_t at, std::size_t& linesLeft, Needs& needs) const
         const bool soundOn = letter == 'v' ? state.voiceSetting == 1 : state.seSetting == 1;
         if ((letter == 'v' || letter == 'n' || letter == 'r') && soundOn && needs.sounds.size() < options.sounds)
             addOnce(needs.sounds, "\\" + argument);
+        if ((letter == 'x' || letter == 'y') && state.bgmSetting == 1 && needs.music.empty())
+            needs.music.push_back("\\" + argument);
         if (letter == 's' || letter == 'E')
             return;
         at = letter == 'j' ? scenario.offsetAfterCommand(argument) : scenario.nextLineAt(at);
@@ -91,7 +95,7 @@ ReadAhead::Needs ReadAhead::ahead() const
         }
     }
     // Where the files lie is asked of the game folder here, on the window's thread.
-    for (std::vector<std::string>* paths : {&needs.pictures, &needs.sounds}) {
+    for (std::vector<std::string>* paths : {&needs.pictures, &needs.sounds, &needs.music}) {
         std::vector<std::string> files;
         for (const std::string& gamePath : *paths) {
             try {
@@ -112,6 +116,10 @@ void ReadAhead::prepareAhead()
         jobs.push_back([file = std::move(file)] { platform::ui::preparePicture(file); });
     for (std::string& file : needs.sounds)
         jobs.push_back([file = std::move(file)] { platform::WavePlayer::prepare(file); });
+    if (platform::Sequencer* music = window.mci().sequencer()) {
+        for (std::string& file : needs.music)
+            jobs.push_back([music, file = std::move(file)] { music->prepareInstruments(file); });
+    }
     preparer.request(std::move(jobs));
 }
 

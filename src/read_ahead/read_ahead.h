@@ -17,9 +17,10 @@ namespace read_ahead {
 // will go on, without running anything: up to the next choice (once a choice shows, from
 // each answer's target), following jumps, for at most `lines` lines, `pictures` pictures and
 // `sounds` wave sounds. On a worker thread, the pictures the transition and picture
-// commands will load are decoded into the kept pictures, and the sounds the sound commands
-// will play are converted into the kept sounds, where the commands later find them; what a
-// wrong guess (a choice, a jump, a load) prepared is given back as newer things are kept.
+// commands will load are decoded into the kept pictures, the sounds the sound commands will
+// play are converted into the kept sounds, and the instruments of the next piece of music
+// are loaded from the soundfont, where the commands later find them; what a wrong guess (a
+// choice, a jump, a load) prepared is given back as newer things are kept.
 //
 // The game does the same things in the same order whether this runs or not; a file that is
 // missing or does not decode is reported by the command that uses it, never from here.
@@ -34,6 +35,7 @@ public:
     struct Needs {
         std::vector<std::string> pictures;
         std::vector<std::string> sounds;
+        std::vector<std::string> music; // the next piece, if any
     };
 
     ReadAhead(MainWindow& window, Options options);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/mci/mci_service.h"
+#include "platform/mci/sequencer.h"
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
 #include "read_ahead/read_ahead.h"
@@ -170,8 +171,14 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
         EXPECT_EQ(needs.pictures.front(), (root / "data" / "001.jpg").string());
         ASSERT_EQ(needs.sounds.size(), 2u) << "the chime and the first voice";
         EXPECT_EQ(needs.sounds.front(), (root / "se" / "Chime.wav").string());
+        ASSERT_EQ(needs.music.size(), 1u);
+        EXPECT_EQ(needs.music.front(), (root / "midi" / "01.MID").string());
         g.pause();
-        EXPECT_EQ(g.ahead->worker().done(), needs.pictures.size() + needs.sounds.size());
+        EXPECT_EQ(g.ahead->worker().done(), needs.pictures.size() + needs.sounds.size() + 1);
+        const platform::Sequencer* music = g.window->mci().sequencer();
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(music->preparedPresets().empty(), music->soundfont().empty())
+            << "the piece's instruments are loaded ahead";
     }
     const std::string otherSound = readGameFile(VNPLAYER_SOURCE_DIR "/demo", "se/rain.wav");
     struct Case {
@@ -186,6 +193,8 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
         {"sound changed", "se/Chime.wav", otherSound},
         {"sound missing", "se/Chime.wav", std::nullopt},
         {"sound broken", "se/Chime.wav", "RIFF, not a wave"},
+        {"music missing", "midi/01.MID", std::nullopt},
+        {"music broken", "midi/01.MID", "MThd, not a piece"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

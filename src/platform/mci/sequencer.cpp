@@ -366,6 +366,10 @@ Sequencer::Sequencer(Mixer& mixer, const SequencerSettings& config) : mixer(mixe
 Sequencer::~Sequencer()
 {
     waitForSoundfont();
+    if (warmSynth)
+        delete_fluid_synth(warmSynth);
+    if (warmSettings)
+        delete_fluid_settings(warmSettings);
     mixer.removeSource(this);
     // Pieces still open outlive the engine as dead devices that touch nothing.
     {
@@ -463,19 +467,23 @@ std::unique_ptr<MciDevice> Sequencer::open(const std::filesystem::path& file)
 // melodic one in bank 0 (the same program, then program 0), a drum kit as kit 0. A preset
 // stays pinned while any piece (or the start state) needs it: the synthesizer's own pin is
 // one flag, so the pieces' pins are counted here.
+std::array<std::pair<int, int>, 3> Sequencer::presetTries(const MidiPreset& preset)
+{
+    constexpr int drumBank = 128;
+    return {{
+        {preset.drums ? drumBank : preset.bank, preset.program},
+        preset.drums ? std::pair(drumBank, 0) : std::pair(0, preset.program),
+        preset.drums ? std::pair(drumBank, 0) : std::pair(0, 0),
+    }};
+}
+
 std::vector<std::pair<int, int>> Sequencer::pinPresets(const std::vector<MidiPreset>& presets)
 {
     std::vector<std::pair<int, int>> pinned;
     if (soundfontId == FLUID_FAILED || soundfontId < 0)
         return pinned;
-    constexpr int drumBank = 128;
     for (const MidiPreset& preset : presets) {
-        const std::pair<int, int> tries[] = {
-            {preset.drums ? drumBank : preset.bank, preset.program},
-            preset.drums ? std::pair(drumBank, 0) : std::pair(0, preset.program),
-            preset.drums ? std::pair(drumBank, 0) : std::pair(0, 0),
-        };
-        for (const auto& [bank, program] : tries) {
+        for (const auto& [bank, program] : presetTries(preset)) {
             const bool held = pinCounts.count({bank, program}) > 0;
             if (!held && fluid_synth_pin_preset(synth, soundfontId, bank, program) != FLUID_OK)
                 continue;
@@ -487,6 +495,58 @@ std::vector<std::pair<int, int>> Sequencer::pinPresets(const std::vector<MidiPre
         }
     }
     return pinned;
+}
+
+// The warm synthesizer loads the soundfont without selecting presets (no samples of its
+// own), and renders nothing: no reverb, no chorus, a few voices.
+void Sequencer::prepareInstruments(const std::filesystem::path& file)
+{
+    if (!ready || soundfontId < 0)
+        return;
+    const std::string bytes = readWholeFile(file);
+    if (!readMidiSong(bytes, Mixer::sampleRate))
+        return;
+    std::vector<MidiPreset> presets = readMidiPresets(bytes);
+    if (presets.size() > preparedPresetLimit)
+        presets.clear();
+    const std::lock_guard guard(preparing);
+    if (!warmSynth) {
+        warmSettings = new_fluid_settings();
+        fluid_settings_setint(warmSettings, "synth.lock-memory", 0);
+        fluid_settings_setint(warmSettings, "synth.dynamic-sample-loading", 1);
+        fluid_settings_setint(warmSettings, "synth.reverb.active", 0);
+        fluid_settings_setint(warmSettings, "synth.chorus.active", 0);
+        fluid_settings_setint(warmSettings, "synth.polyphony", 16);
+        warmSynth = new_fluid_synth(warmSettings);
+        if (!warmSynth)
+            return;
+        warmSoundfont = fluid_synth_sfload(warmSynth, loadedSoundfont.c_str(), 0);
+    }
+    if (warmSoundfont < 0)
+        return;
+    std::vector<std::pair<int, int>> wanted;
+    for (const MidiPreset& preset : presets) {
+        for (const auto& [bank, program] : presetTries(preset)) {
+            const std::pair<int, int> one(bank, program);
+            const bool held = std::find(warmPinned.begin(), warmPinned.end(), one) != warmPinned.end();
+            if (!held && fluid_synth_pin_preset(warmSynth, warmSoundfont, bank, program) != FLUID_OK)
+                continue;
+            if (std::find(wanted.begin(), wanted.end(), one) == wanted.end())
+                wanted.push_back(one);
+            break;
+        }
+    }
+    for (const auto& [bank, program] : warmPinned) {
+        if (std::find(wanted.begin(), wanted.end(), std::pair(bank, program)) == wanted.end())
+            fluid_synth_unpin_preset(warmSynth, warmSoundfont, bank, program);
+    }
+    warmPinned = std::move(wanted);
+}
+
+std::vector<std::pair<int, int>> Sequencer::preparedPresets() const
+{
+    const std::lock_guard guard(preparing);
+    return warmPinned;
 }
 
 void Sequencer::unpin(const std::vector<std::pair<int, int>>& pinned)

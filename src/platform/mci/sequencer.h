@@ -64,6 +64,18 @@ public:
     bool soundfontReady() const { return ready; }
     void waitForSoundfont();
 
+    // Loads ahead the samples of the instruments a MIDI file selects, on a synthesizer of
+    // its own that plays nothing, so that opening the file later finds them in FluidSynth's
+    // sample cache (shared by every synthesizer on the same soundfont) instead of reading
+    // them from the disk. What the call before prepared is let go; a piece with more than
+    // preparedPresetLimit instruments, or a file that is missing or no MIDI file, prepares
+    // nothing, and nothing is said of it. For one worker thread, never under the mixer's
+    // lock; nothing before the soundfont is in.
+    void prepareInstruments(const std::filesystem::path& file);
+    static constexpr std::size_t preparedPresetLimit = 16;
+    // The (bank, program) presets prepared last.
+    std::vector<std::pair<int, int>> preparedPresets() const;
+
     // Called on the AUDIO thread, with the mixer's lock held, each time a playing piece
     // reaches its last tick. It must only hand the news on (for example through a queued
     // Qt call to the GUI thread) and return; calling back into the sequencer or the mixer
@@ -88,6 +100,8 @@ private:
 
     void loadSoundfont(const SequencerSettings& settings);
     void loadInBackground(const SequencerSettings& settings);
+    // The presets the synthesizer would take for a piece's, tried in order.
+    static std::array<std::pair<int, int>, 3> presetTries(const MidiPreset& preset);
     // Whether the presets must wait for the soundfont: they are then pinned once it is in.
     bool deferPins(const std::vector<MidiPreset>& presets);
     // Loads the samples of every preset in `presets` and keeps them loaded until unpin():
@@ -130,6 +144,13 @@ private:
     std::mutex deferredMutex;
     std::vector<MidiPreset> deferredPresets;
     std::thread loader;
+    // The synthesizer that loads instruments ahead, made at the first preparation, and
+    // what it holds pinned.
+    mutable std::mutex preparing;
+    fluid_settings_t* warmSettings = nullptr;
+    fluid_synth_t* warmSynth = nullptr;
+    int warmSoundfont = -1;
+    std::vector<std::pair<int, int>> warmPinned;
     // What each channel starts with, as the synthesizer made it (see keepStartLevels).
     std::array<std::array<std::uint8_t, levelControllers.size()>, channelCount> startLevels{};
     std::array<int, channelCount> startBendRange{};
