@@ -10,8 +10,7 @@
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
 #include "read_ahead/read_ahead.h"
-#include "support/game_files.h"
-#include "support/test_window.h"
+#include "support/demo_game.h"
 
 // Reading ahead only does earlier what the story would do anyway: played with it and
 // without, the story sends the same commands, shows the same pixels, keeps the same records
@@ -22,40 +21,20 @@ namespace {
 namespace fs = std::filesystem;
 
 // The demo (or a game made by the test), with reading ahead or without.
-struct Game : TestWindow {
+struct Game : DemoGame {
     explicit Game(bool readingAhead, const std::function<void(const QString&)>& makeGame = {})
     {
-        copyDemoGame(folder.path());
         if (makeGame)
             makeGame(folder.path());
         if (readingAhead)
             ahead.emplace(*window, read_ahead::ReadAhead::Options{});
-        run("Form_Load", &MainWindow::Form_Load);
-        for (int i = 0; i < 4; ++i)
-            run("Timer2_Timer", &MainWindow::Timer2_Timer);
+        start();
     }
-    void run(const char* name, void (MainWindow::*handler)())
-    {
-        window->runHandler(name, [this, handler] { ((*window).*handler)(); });
-    }
-    bool choiceShown() const { return !window->ui.imgSel[0]->isHidden(); }
-    bool inStory() const { return window->storyWatch.storyRunning() && !window->state.titleMode; }
     // Lets the worker finish what the page asked of it, as a reader's pause would.
     void pause()
     {
         if (ahead)
             ahead->worker().waitUntilIdle();
-    }
-    void next(const std::vector<int>& route, std::size_t& answered)
-    {
-        if (choiceShown()) {
-            const int answer = route.at(answered++ % route.size());
-            window->runHandler("imgSel_Click", [&] { window->imgSel_Click(answer); });
-            return;
-        }
-        while (window->state.transitionKind != 0)
-            run("Timer1_Timer", &MainWindow::Timer1_Timer);
-        run("imgAhead_Click", &MainWindow::imgAhead_Click);
     }
 
     std::optional<read_ahead::ReadAhead> ahead;
@@ -106,8 +85,7 @@ Trace play(bool readingAhead, const std::vector<int>& route)
     for (int pass = 0; pass < 2; ++pass) {
         for (int screens = 0; g.inStory() && screens < 100; ++screens) {
             g.pause();
-            while (g.window->state.transitionKind != 0)
-                g.run("Timer1_Timer", &MainWindow::Timer1_Timer);
+            g.endTransition();
             trace.stages.push_back(g.window->ui.Picture1->canvas().copy());
             if (g.choiceShown() && !saved) {
                 g.window->ui.save1->trigger();
@@ -115,8 +93,10 @@ Trace play(bool readingAhead, const std::vector<int>& route)
             }
             g.next(route, answered);
         }
-        if (pass == 0)
+        if (pass == 0) {
             g.window->ui.load1->trigger();
+            answered = 0; // the load stands at the first choice again
+        }
     }
     trace.take(g);
     return trace;

@@ -11,8 +11,7 @@
 #include "reading/reading_aids.h"
 #include "rewind/rewind.h"
 #include "rewind/slot_details.h"
-#include "support/game_files.h"
-#include "support/test_window.h"
+#include "support/demo_game.h"
 #include "view/player_view.h"
 
 // Going back a page and continuing where the story stopped put the screen back exactly as a
@@ -26,38 +25,13 @@ using rewinding::Rewind;
 
 // The demo with the reading aids and going back around it; `places` keeps the place to
 // continue from, and outlives the game (a second game on it is the next start).
-struct RewindGame : TestWindow {
+struct RewindGame : DemoGame {
     explicit RewindGame(const fs::path& places)
         : view(*window, settings, {}),
           aids(*window, settings, view, {places / "read.txt", true}),
           rewinder(*window, view.menu(), {places, "demo-0123456789abcdef", false})
     {
-        copyDemoGame(folder.path());
-        run("Form_Load", &MainWindow::Form_Load);
-        for (int i = 0; i < 4; ++i)
-            run("Timer2_Timer", &MainWindow::Timer2_Timer);
-    }
-    void run(const char* name, void (MainWindow::*handler)())
-    {
-        window->runHandler(name, [this, handler] { ((*window).*handler)(); });
-    }
-    bool choiceShown() const { return !window->ui.imgSel[0]->isHidden(); }
-    bool inStory() const { return window->storyWatch.storyRunning() && !window->state.titleMode; }
-    void endTransition()
-    {
-        while (window->state.transitionKind != 0)
-            run("Timer1_Timer", &MainWindow::Timer1_Timer);
-    }
-    // The next screen as a player reaches it: the read-on button, or the route's answer.
-    void next(const std::vector<int>& route, std::size_t& answered)
-    {
-        if (choiceShown()) {
-            const int answer = route.at(answered++);
-            window->runHandler("imgSel_Click", [&] { window->imgSel_Click(answer); });
-            return;
-        }
-        endTransition();
-        run("imgAhead_Click", &MainWindow::imgAhead_Click);
+        start();
     }
 
     desktop::Settings settings;
