@@ -377,13 +377,36 @@ idle_window() {
         }' "$work/threads-a" "$work/threads-b" >>"$results"
 }
 
+# A fresh copy of the demo game in a folder.
+fresh_demo() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    cp -a "$repo/demo/." "$1/"
+}
+
+# The read-on button clicked once for each page named, 1.5 s apart, each click's time to
+# the page recorded as click_PAGE_ms. Runs inside a run, whose record and window it uses.
+click_pages() { # run page...
+    local run=$1 page out start changed settled
+    shift
+    for page; do
+        if ! out=$(python3 "$here/x_probe.py" click "$window" "$read_on_x" "$read_on_y"); then
+            say "run $run: the page '$page' was not drawn"
+            return 1
+        fi
+        read -r start changed settled <<<"$out"
+        record "click_${page}_ms" \
+            "$(awk -v a="$changed" -v b="$start" 'BEGIN { print (a - b) / 1e6 }')"
+        [ "$settled" = 1 ] || say "run $run: the page '$page' changed again after it was seen"
+        sleep 1.5
+    done
+}
+
 # One run of the player: every figure is appended to the results file as "SET KEY VALUE".
 one_run() {
     local work=$1 set=$2 run=$3
     local results=$work/results.txt game=$work/game-$set-$run
-    rm -rf "$game"
-    mkdir -p "$game"
-    cp -a "$repo/demo/." "$game/"
+    fresh_demo "$game"
     record() { echo "$set $1 $2" >>"$results"; }
 
     rm -f "$work/ready"
@@ -442,18 +465,7 @@ one_run() {
     # The story's first pages, one read-on click each.
     xdotool mousemove --window "$window" "$new_game_x" "$new_game_y" click 1
     sleep 1.5
-    local page out start changed settled
-    for page in "${pages[@]}"; do
-        if ! out=$(python3 "$here/x_probe.py" click "$window" "$read_on_x" "$read_on_y"); then
-            say "run $run: the page '$page' was not drawn"
-            break
-        fi
-        read -r start changed settled <<<"$out"
-        record "click_${page}_ms" \
-            "$(awk -v a="$changed" -v b="$start" 'BEGIN { print (a - b) / 1e6 }')"
-        [ "$settled" = 1 ] || say "run $run: the page '$page' changed again after it was seen"
-        sleep 1.5
-    done
+    click_pages "$run" "${pages[@]}" || true
 
     # What an xdotool process costs from its start to its exit: the clicks above are sent
     # through XTest from the probe, so that this is not part of their times.
@@ -474,10 +486,7 @@ one_run() {
 photo_pages() {
     local work=$1 set=$2 run=$3
     local results=$work/results.txt game=$work/photo-$set-$run
-    rm -rf "$game"
-    mkdir -p "$game"
-    cp -a "$repo/demo/." "$game/"
-    record() { echo "$set $1 $2" >>"$results"; }
+    fresh_demo "$game"
     convert -size 640x480 xc: +noise Random -blur 0x0.6 -quality 90 "$game/data/200.jpg"
     python3 - "$game/midi/eight.mid" <<'MIDI'
 import struct, sys
@@ -498,7 +507,7 @@ open(sys.argv[1], "wb").write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + tra
 MIDI
     printf '.c 1\r\nA picture seen.\r\n.\r\n.c 200\r\n.x midi\\eight.mid\r\n.n se\\Chime.wav\r\nA new picture, a new piece and a sound.\r\n.\r\n.c 1\r\nThe picture seen again.\r\n.\r\n.E\r\n' \
         >"$game/datafile"
-    local pid window title out start changed settled page
+    local pid window title
     SDL_AUDIODRIVER=dummy "$player" "$game" 2>>"$work/player-stderr.txt" &
     pid=$!
     window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
@@ -507,15 +516,7 @@ MIDI
     else
         xdotool mousemove --window "$window" "$new_game_x" "$new_game_y" click 1
         sleep 1.5
-        for page in photo_new photo_seen; do
-            if ! out=$(python3 "$here/x_probe.py" click "$window" "$read_on_x" "$read_on_y"); then
-                say "run $run: the page '$page' was not drawn"
-                break
-            fi
-            read -r start changed settled <<<"$out"
-            record "click_${page}_ms" "$(awk -v a="$changed" -v b="$start" 'BEGIN { print (a - b) / 1e6 }')"
-            sleep 1.5
-        done
+        click_pages "$run" photo_new photo_seen || true
     fi
     [ -n "$window" ] && python3 "$repo/tests/e2e/close_window.py" "$window" 2>/dev/null
     for _ in $(seq 50); do

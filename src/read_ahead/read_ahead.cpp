@@ -133,9 +133,14 @@ void ReadAhead::choiceShown(const QString&, const QString&)
     prepareAhead();
 }
 
+// What was prepared for the story is given back: the pictures and sounds go as newer ones
+// are kept, the instruments now.
 void ReadAhead::storyEnded()
 {
-    preparer.cancel();
+    std::vector<Preparer::Job> jobs;
+    if (platform::Sequencer* music = window.mci().sequencer())
+        jobs.push_back([music] { music->forgetPreparedInstruments(); });
+    preparer.request(std::move(jobs));
 }
 
 } // namespace read_ahead

@@ -159,6 +159,9 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
         ASSERT_NE(music, nullptr);
         EXPECT_EQ(music->preparedPresets().empty(), music->soundfont().empty())
             << "the piece's instruments are loaded ahead";
+        g.window->runHandler("endStory", [&] { g.window->endStory(); });
+        g.pause();
+        EXPECT_TRUE(music->preparedPresets().empty()) << "given back when the story ends";
     }
     const std::string otherSound = readGameFile(VNPLAYER_SOURCE_DIR "/demo", "se/rain.wav");
     struct Case {

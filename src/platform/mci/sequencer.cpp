@@ -543,6 +543,14 @@ void Sequencer::prepareInstruments(const std::filesystem::path& file)
     warmPinned = std::move(wanted);
 }
 
+void Sequencer::forgetPreparedInstruments()
+{
+    const std::lock_guard guard(preparing);
+    for (const auto& [bank, program] : warmPinned)
+        fluid_synth_unpin_preset(warmSynth, warmSoundfont, bank, program);
+    warmPinned.clear();
+}
+
 std::vector<std::pair<int, int>> Sequencer::preparedPresets() const
 {
     const std::lock_guard guard(preparing);

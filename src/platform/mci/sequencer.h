@@ -73,6 +73,8 @@ public:
     // lock; nothing before the soundfont is in.
     void prepareInstruments(const std::filesystem::path& file);
     static constexpr std::size_t preparedPresetLimit = 16;
+    // Lets go of what was prepared (the story it was prepared for has ended).
+    void forgetPreparedInstruments();
     // The (bank, program) presets prepared last.
     std::vector<std::pair<int, int>> preparedPresets() const;
 
