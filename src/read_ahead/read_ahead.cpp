@@ -6,6 +6,7 @@
 #include "platform/files/number_text.h"
 #include "platform/mci/mci_service.h"
 #include "platform/mci/sequencer.h"
+#include "platform/media/movie_decoder.h"
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
 #include "shell/main_window.h"
@@ -73,6 +74,7 @@ void ReadAhead::scan(std::size_t at, std::size_t& linesLeft, Needs& needs) const
             addOnce(needs.sounds, "\\" + argument);
         if ((letter == 'x' || letter == 'y') && state.bgmSetting == 1 && needs.music.empty())
             needs.music.push_back("\\" + argument);
+        needs.movie = needs.movie || letter == 'g' || letter == 'l';
         if (letter == 's' || letter == 'E')
             return;
         at = letter == 'j' ? scenario.offsetAfterCommand(argument) : scenario.nextLineAt(at);
@@ -120,6 +122,8 @@ void ReadAhead::prepareAhead()
         for (std::string& file : needs.music)
             jobs.push_back([music, file = std::move(file)] { music->prepareInstruments(file); });
     }
+    if (needs.movie && !platform::movieModuleLoaded())
+        jobs.push_back([] { platform::prepareMovieModule(); });
     preparer.request(std::move(jobs));
 }
 

@@ -19,8 +19,9 @@ namespace read_ahead {
 // `sounds` wave sounds. On a worker thread, the pictures the transition and picture
 // commands will load are decoded into the kept pictures, the sounds the sound commands will
 // play are converted into the kept sounds, and the instruments of the next piece of music
-// are loaded from the soundfont, where the commands later find them; what a wrong guess (a
-// choice, a jump, a load) prepared is given back as newer things are kept.
+// are loaded from the soundfont, where the commands later find them, and before the first
+// movie the movie module is loaded; what a wrong guess (a choice, a jump, a load) prepared is
+// given back as newer things are kept.
 //
 // The game does the same things in the same order whether this runs or not; a file that is
 // missing or does not decode is reported by the command that uses it, never from here.
@@ -36,6 +37,7 @@ public:
         std::vector<std::string> pictures;
         std::vector<std::string> sounds;
         std::vector<std::string> music; // the next piece, if any
+        bool movie = false;             // a movie: the movie module is loaded ahead
     };
 
     ReadAhead(MainWindow& window, Options options);

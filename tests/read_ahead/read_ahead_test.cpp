@@ -7,6 +7,7 @@
 
 #include "platform/mci/mci_service.h"
 #include "platform/mci/sequencer.h"
+#include "platform/media/movie_decoder.h"
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
 #include "read_ahead/read_ahead.h"
@@ -162,6 +163,23 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
         g.window->runHandler("endStory", [&] { g.window->endStory(); });
         g.pause();
         EXPECT_TRUE(music->preparedPresets().empty()) << "given back when the story ends";
+    }
+    {
+        // The second choice: one answer leads to a movie, whose module is loaded ahead.
+        platform::forgetMovieModule();
+        Game g(true);
+        g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
+        EXPECT_FALSE(g.ahead->ahead().movie);
+        std::size_t answered = 0;
+        for (int choices = 0; choices < 2 && g.inStory();) {
+            g.next({1}, answered);
+            choices += g.choiceShown() ? 1 : 0;
+            answered = 0;
+        }
+        ASSERT_TRUE(g.choiceShown());
+        EXPECT_TRUE(g.ahead->ahead().movie);
+        g.pause();
+        EXPECT_TRUE(platform::movieModuleLoaded());
     }
     const std::string otherSound = readGameFile(VNPLAYER_SOURCE_DIR "/demo", "se/rain.wav");
     struct Case {

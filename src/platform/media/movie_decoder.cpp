@@ -95,21 +95,21 @@ MovieModule loadModule()
 
 std::mutex moduleMutex;
 std::optional<MovieModule> moduleTried; // under moduleMutex
+bool failureSaid = false;               // under moduleMutex
 std::atomic<bool> loaded = false;
 
 // The loaded module, or why it could not be loaded. The module is looked for once: after
 // a failure every movie is skipped at once, as a missing file is, and the failure is said
 // once, on standard error.
-MovieModule movieModule()
+MovieModule movieModule(bool quietly = false)
 {
     const std::lock_guard lock(moduleMutex);
     if (!moduleTried) {
         moduleTried = loadModule();
         loaded = moduleTried->failure.empty();
-        if (!loaded)
-            std::fprintf(stderr, "vnplayer: %s; movies are not played\n",
-                         moduleTried->failure.c_str());
     }
+    if (!loaded && !quietly && !std::exchange(failureSaid, true))
+        std::fprintf(stderr, "vnplayer: %s; movies are not played\n", moduleTried->failure.c_str());
     return *moduleTried;
 }
 
@@ -141,10 +141,16 @@ bool movieModuleLoaded()
     return loaded;
 }
 
+void prepareMovieModule()
+{
+    movieModule(true);
+}
+
 void forgetMovieModule()
 {
     const std::lock_guard lock(moduleMutex);
     moduleTried.reset();
+    failureSaid = false;
     loaded = false;
 }
 

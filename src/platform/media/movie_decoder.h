@@ -70,6 +70,10 @@ std::string movieModuleVersion();
 // Whether the movie module has been loaded in this process.
 bool movieModuleLoaded();
 
+// Loads the movie module ahead of the first movie, from any thread, saying nothing: a module
+// that cannot be loaded is said by the first movie or version asked for, as without this.
+void prepareMovieModule();
+
 // For tests: forgets the outcome of the last load, so that the next movie looks for the
 // module again. A module that had loaded stays in memory.
 void forgetMovieModule();

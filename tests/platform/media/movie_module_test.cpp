@@ -105,6 +105,28 @@ TEST_F(MovieModuleTest, AModuleOfAnotherBuildIsRefusedOnceWithOneMessage)
     EXPECT_TRUE(platform::movieModuleLoaded());
 }
 
+// Loaded ahead of the first movie (by reading ahead), a module that is refused says nothing
+// then; the first movie says it, once, as without the load ahead.
+TEST_F(MovieModuleTest, LoadedAheadARefusedModuleIsSaidByTheFirstMovie)
+{
+    platform::forgetMovieModule();
+    useModule(VNPLAYER_FAKE_MOVIE_INCOMPLETE);
+    testing::internal::CaptureStderr();
+    platform::prepareMovieModule();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing said ahead";
+    testing::internal::CaptureStderr();
+    const std::string failure = failureOpening();
+    failureOpening();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("lacks vnplayer_movie_open"), std::string::npos) << said;
+    EXPECT_NE(failure.find("tone.mpg"), std::string::npos) << failure;
+    platform::forgetMovieModule();
+    useModule(VNPLAYER_MOVIE_MODULE_FILE);
+    platform::prepareMovieModule();
+    EXPECT_TRUE(platform::movieModuleLoaded());
+}
+
 TEST_F(MovieModuleTest, WithTheModuleRefusedAMovieIsSkippedAsAMissingOneIs)
 {
     platform::forgetMovieModule();
