@@ -41,7 +41,8 @@ void addOnce(std::vector<std::string>& to, std::string gamePath)
 
 } // namespace
 
-ReadAhead::ReadAhead(MainWindow& window, Options options) : window(window), options(options)
+ReadAhead::ReadAhead(MainWindow& window, Options options)
+    : window(window), options(options), usualPictureBytes(platform::ui::keptPictureLimit())
 {
     window.storyWatch.add(*this);
 }
@@ -50,6 +51,22 @@ ReadAhead::~ReadAhead()
 {
     window.storyWatch.remove(*this);
     preparer.cancel();
+    preparer.waitUntilIdle();
+    keepForStory(false);
+}
+
+// Only a story reads ahead: the title and the extras keep the usual few pictures and no
+// sound converted ahead.
+void ReadAhead::keepForStory(bool story)
+{
+    platform::ui::setKeptPictureLimit(story ? std::max(usualPictureBytes, options.pictureBytes)
+                                            : usualPictureBytes);
+    platform::WavePlayer::setKeptLimit(story ? options.soundBytes : 0);
+}
+
+void ReadAhead::storyBegun(bool)
+{
+    keepForStory(true);
 }
 
 // From a line on, as the story will read it: a jump goes on at its label, a choice or the
@@ -137,14 +154,15 @@ void ReadAhead::choiceShown(const QString&, const QString&)
     prepareAhead();
 }
 
-// What was prepared for the story is given back: the pictures and sounds go as newer ones
-// are kept, the instruments now.
+// What was prepared for the story is given back: the sounds and the pictures beyond the
+// usual few at once, the instruments on the worker.
 void ReadAhead::storyEnded()
 {
     std::vector<Preparer::Job> jobs;
     if (platform::Sequencer* music = window.mci().sequencer())
         jobs.push_back([music] { music->forgetPreparedInstruments(); });
     preparer.request(std::move(jobs));
+    keepForStory(false);
 }
 
 } // namespace read_ahead

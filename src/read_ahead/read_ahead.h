@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,10 @@ public:
         std::size_t lines = 200;
         std::size_t pictures = 8;
         std::size_t sounds = 4;
+        // What the kept pictures may hold while a story runs (about a dozen stage-sized
+        // ones: those shown last and those read ahead); outside a story, the usual bound.
+        std::size_t pictureBytes = 16 * 1024 * 1024;
+        std::size_t soundBytes = 8 * 1024 * 1024; // the sounds converted ahead
     };
     // The files the story's next pages load, in the order it will load them.
     struct Needs {
@@ -48,16 +53,19 @@ public:
     Preparer& worker() { return preparer; }
 
     // ---- the story's watch ----
+    void storyBegun(bool replay) override;
     void pageShown(const ShownPage& page) override;
     void choiceShown(const QString& first, const QString& second) override;
     void storyEnded() override;
 
 private:
     void prepareAhead();
+    void keepForStory(bool story);
     void scan(std::size_t from, std::size_t& linesLeft, Needs& needs) const;
 
     MainWindow& window;
     Options options;
+    const std::size_t usualPictureBytes;
     Preparer preparer;
 };
 

@@ -143,9 +143,11 @@ TEST(ReadAhead, RoutesPlayTheSameWithAndWithout)
 // the story loads it, exactly as without reading ahead, and reading ahead itself says nothing.
 TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
 {
+    const std::size_t usualPictures = platform::ui::keptPictureLimit();
     {
         Game g(true);
         g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
+        EXPECT_GT(platform::ui::keptPictureLimit(), usualPictures) << "more pictures kept in a story";
         const fs::path root = g.folder.path().toStdString();
         const read_ahead::ReadAhead::Needs needs = g.ahead->ahead();
         ASSERT_FALSE(needs.pictures.empty());
@@ -163,6 +165,9 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
         g.window->runHandler("endStory", [&] { g.window->endStory(); });
         g.pause();
         EXPECT_TRUE(music->preparedPresets().empty()) << "given back when the story ends";
+        EXPECT_EQ(platform::ui::keptPictureLimit(), usualPictures);
+        EXPECT_LE(platform::ui::keptPictureBytes(), usualPictures);
+        EXPECT_EQ(platform::WavePlayer::keptBytes(), 0u);
     }
     {
         // The second choice: one answer leads to a movie, whose module is loaded ahead.
@@ -245,18 +250,19 @@ TEST(ReadAhead, WhatIsKeptStaysWithinItsBoundsThroughTenThousandPages)
                           jpeg(QColor::fromHsv(n * 9 % 360, 200, 200)).toStdString());
     });
     g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
+    const read_ahead::ReadAhead::Options budget;
     std::size_t pictures = 0;
     std::size_t sounds = 0;
     for (int page = 0; page < 10000 && g.inStory(); ++page) {
         g.run("imgAhead_Click", &MainWindow::imgAhead_Click);
-        pictures = std::max(pictures, platform::ui::keptPictureBytes());
-        sounds = std::max(sounds, platform::WavePlayer::keptBytes());
         if (page % 1000 == 0)
             g.pause();
+        pictures = std::max(pictures, platform::ui::keptPictureBytes());
+        sounds = std::max(sounds, platform::WavePlayer::keptBytes());
     }
-    g.pause();
-    EXPECT_LE(std::max(pictures, platform::ui::keptPictureBytes()), platform::ui::keptPictureLimit());
-    EXPECT_LE(std::max(sounds, platform::WavePlayer::keptBytes()), platform::WavePlayer::keptLimit());
+    EXPECT_LE(pictures, budget.pictureBytes);
+    EXPECT_LE(sounds, budget.soundBytes);
+    EXPECT_GT(pictures, platform::ui::keptPictureLimit()) << "more than the usual few, in the story";
     EXPECT_GT(g.ahead->worker().done(), 100u) << "pictures and sounds were prepared on the way";
     EXPECT_TRUE(g.host.boxes.empty());
 }

@@ -18,7 +18,7 @@ namespace platform {
 template <typename Value, typename SizeOf>
 class StampedCache {
 public:
-    explicit StampedCache(std::size_t maxBytes, SizeOf sizeOf = {}) : maxBytes(maxBytes), sizeOf(sizeOf) {}
+    explicit StampedCache(std::size_t maxBytes, SizeOf sizeOf = {}) : bound(maxBytes), sizeOf(sizeOf) {}
 
     std::optional<Value> find(const std::filesystem::path& file, const FileStamp& stamp)
     {
@@ -34,19 +34,26 @@ public:
 
     void add(const std::filesystem::path& file, const FileStamp& stamp, Value value)
     {
-        if (sizeOf(value) > maxBytes)
-            return;
         const std::lock_guard lock(mutex);
+        if (sizeOf(value) > bound)
+            return;
         std::erase_if(entries, [&](const Entry& entry) { return entry.file == file; });
         entries.push_front({file, stamp, std::move(value)});
-        std::size_t total = 0;
-        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-            total += sizeOf(entry->value);
-            if (total > maxBytes) {
-                entries.erase(entry, entries.end());
-                break;
-            }
-        }
+        trim();
+    }
+
+    std::size_t maxBytes()
+    {
+        const std::lock_guard lock(mutex);
+        return bound;
+    }
+
+    // A new bound; what passes it goes at once, oldest first.
+    void setMaxBytes(std::size_t bytes)
+    {
+        const std::lock_guard lock(mutex);
+        bound = bytes;
+        trim();
     }
 
     std::size_t bytes()
@@ -58,14 +65,25 @@ public:
         return total;
     }
 
-    const std::size_t maxBytes;
-
 private:
+    void trim()
+    {
+        std::size_t total = 0;
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            total += sizeOf(entry->value);
+            if (total > bound) {
+                entries.erase(entry, entries.end());
+                break;
+            }
+        }
+    }
+
     struct Entry {
         std::filesystem::path file;
         FileStamp stamp;
         Value value;
     };
+    std::size_t bound;
     SizeOf sizeOf;
     std::mutex mutex;
     std::list<Entry> entries;

@@ -511,6 +511,8 @@ void Sequencer::prepareInstruments(const std::filesystem::path& file)
         presets.clear();
     const std::lock_guard guard(preparing);
     if (!warmSynth) {
+        if (warmSettings)
+            delete_fluid_settings(warmSettings);
         warmSettings = new_fluid_settings();
         fluid_settings_setint(warmSettings, "synth.lock-memory", 0);
         fluid_settings_setint(warmSettings, "synth.dynamic-sample-loading", 1);
@@ -543,11 +545,17 @@ void Sequencer::prepareInstruments(const std::filesystem::path& file)
     warmPinned = std::move(wanted);
 }
 
+// The warm synthesizer goes too, with the soundfont's structure it held.
 void Sequencer::forgetPreparedInstruments()
 {
     const std::lock_guard guard(preparing);
-    for (const auto& [bank, program] : warmPinned)
-        fluid_synth_unpin_preset(warmSynth, warmSoundfont, bank, program);
+    if (warmSynth)
+        delete_fluid_synth(warmSynth);
+    if (warmSettings)
+        delete_fluid_settings(warmSettings);
+    warmSynth = nullptr;
+    warmSettings = nullptr;
+    warmSoundfont = -1;
     warmPinned.clear();
 }
 

@@ -95,7 +95,7 @@ struct SampleBytes {
 // The sounds converted ahead of their play.
 StampedCache<Samples, SampleBytes>& keptSounds()
 {
-    static StampedCache<Samples, SampleBytes> kept(8 * 1024 * 1024);
+    static StampedCache<Samples, SampleBytes> kept(0);
     return kept;
 }
 
@@ -156,7 +156,7 @@ bool WavePlayer::prepare(const std::filesystem::path& file)
     if (converted->empty())
         return false;
     keptSounds().add(file, *stamp, converted);
-    return converted->size() * sizeof(float) <= keptSounds().maxBytes;
+    return converted->size() * sizeof(float) <= keptSounds().maxBytes();
 }
 
 std::size_t WavePlayer::keptBytes()
@@ -166,7 +166,12 @@ std::size_t WavePlayer::keptBytes()
 
 std::size_t WavePlayer::keptLimit()
 {
-    return keptSounds().maxBytes;
+    return keptSounds().maxBytes();
+}
+
+void WavePlayer::setKeptLimit(std::size_t bytes)
+{
+    keptSounds().setMaxBytes(bytes);
 }
 
 // A sound converted ahead starts with the next buffer, as one converted here would.

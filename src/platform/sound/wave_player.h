@@ -42,12 +42,15 @@ public:
     // and playLooped give), read without playing it.
     static bool playable(const std::filesystem::path& file);
     // Converts a file ahead of its play into the converted sounds kept for any player
-    // (8 MiB at most, newest first), so that playing it while it is unchanged needs no
+    // (within keptLimit, newest first), so that playing it while it is unchanged needs no
     // decoding or conversion; for any thread. A file that would not play is not kept, and
     // nothing is said of it. Returns whether the sound is now kept.
     static bool prepare(const std::filesystem::path& file);
     static std::size_t keptBytes();
+    // What the converted sounds may hold: nothing unless set (reading ahead sets it while a
+    // story runs). A lower bound lets the oldest go at once.
     static std::size_t keptLimit();
+    static void setKeptLimit(std::size_t bytes);
     bool playLooped(const std::filesystem::path& file, SoundKind kind = SoundKind::Effects);
     void stop();
 

@@ -45,9 +45,9 @@ QImage decodePicture(const fs::path& path, std::string_view gamePath)
 // The pictures decoded last, newest first. A story shows its backgrounds again and again,
 // and every return to the title its pictures; decoding one of the stage's size takes
 // milliseconds. A file is known by its path, inode, size and change times, so one replaced
-// or rewritten on disk is read anew. The cache holds about a dozen stage-sized pictures at
-// most: the few shown last and those the story's next pages will show, decoded ahead of
-// them; memory counts more than the decode of a picture not seen lately.
+// or rewritten on disk is read anew. The cache holds a few stage-sized pictures at most
+// (reading ahead in a story raises the bound, to hold the pictures the next pages will
+// show too): memory counts more than the decode of a picture not seen lately.
 struct PictureBytes {
     std::size_t operator()(const QImage& picture) const { return std::size_t(picture.sizeInBytes()); }
 };
@@ -55,7 +55,7 @@ using PictureCache = StampedCache<QImage, PictureBytes>;
 
 PictureCache& pictureCache()
 {
-    static PictureCache cache(16 * 1024 * 1024);
+    static PictureCache cache(4 * 1024 * 1024);
     return cache;
 }
 
@@ -90,12 +90,17 @@ bool preparePicture(const std::filesystem::path& file)
         return false;
     }
     pictureCache().add(file, *stamp, picture);
-    return std::size_t(picture.sizeInBytes()) <= pictureCache().maxBytes;
+    return std::size_t(picture.sizeInBytes()) <= pictureCache().maxBytes();
 }
 
 std::size_t keptPictureLimit()
 {
-    return pictureCache().maxBytes;
+    return pictureCache().maxBytes();
+}
+
+void setKeptPictureLimit(std::size_t bytes)
+{
+    pictureCache().setMaxBytes(bytes);
 }
 
 std::size_t keptPictureBytes()

@@ -21,8 +21,10 @@ QImage loadPicture(const GameFolder& folder, std::string_view gamePath);
 // whether the picture is now kept.
 bool preparePicture(const std::filesystem::path& file);
 
-// The bytes the kept pictures hold at most, and hold now.
+// The bytes the kept pictures hold at most (4 MiB unless set), and hold now. A lower bound
+// lets the oldest go at once.
 std::size_t keptPictureLimit();
 std::size_t keptPictureBytes();
+void setKeptPictureLimit(std::size_t bytes);
 
 } // namespace platform::ui
