@@ -9,6 +9,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -424,12 +425,15 @@ void Sequencer::loadInBackground(const SequencerSettings& config)
             std::lock_guard guard(deferredMutex);
             if (deferredPresets.empty()) {
                 ready = true;
-                return;
+                break;
             }
             presets.swap(deferredPresets);
         }
         pinPresets(presets);
     }
+    // The load's working memory was taken from this thread's own heap: what is free there
+    // goes back to the system rather than stay with a thread that is about to end.
+    malloc_trim(0);
 }
 
 bool Sequencer::deferPins(const std::vector<MidiPreset>& presets)
