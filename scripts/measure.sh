@@ -377,6 +377,19 @@ idle_window() {
         }' "$work/threads-a" "$work/threads-b" >>"$results"
 }
 
+# Closes the player's window through its close box and waits for it to end (killing it after
+# 5 s). Runs inside a run, whose pid and window it uses.
+stop_player() {
+    [ -n "${window:-}" ] && [ -f "$repo/tests/e2e/close_window.py" ] \
+        && python3 "$repo/tests/e2e/close_window.py" "$window" 2>/dev/null
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
 # A fresh copy of the demo game in a folder.
 fresh_demo() {
     rm -rf "$1"
@@ -420,16 +433,6 @@ one_run() {
     t0=$(now_ns)
     SDL_AUDIODRIVER=dummy "$player" "$game" 2>>"$work/player-stderr.txt" &
     pid=$!
-    stop_player() {
-        [ -n "${window:-}" ] && [ -f "$repo/tests/e2e/close_window.py" ] \
-            && python3 "$repo/tests/e2e/close_window.py" "$window" 2>/dev/null
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    }
     local window="" mapped picture
     if ! wait "$probe"; then
         say "run $run: the start picture was not seen"
@@ -518,13 +521,7 @@ MIDI
         sleep 1.5
         click_pages "$run" photo_new photo_seen || true
     fi
-    [ -n "$window" ] && python3 "$repo/tests/e2e/close_window.py" "$window" 2>/dev/null
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stop_player
     rm -rf "$game"
 }
 
