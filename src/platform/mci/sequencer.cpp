@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -416,6 +418,9 @@ void Sequencer::loadSoundfont(const SequencerSettings& config)
 // race the loader for them.
 void Sequencer::loadInBackground(const SequencerSettings& config)
 {
+    // Behind the window's own start, which it runs beside (Linux gives each thread its own
+    // nice value): the title music needs it only seconds later.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     if (config.beforeLoad)
         config.beforeLoad();
     loadSoundfont(config);
