@@ -8,8 +8,6 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "desktop/settings.h"
 #include "platform/errors.h"
@@ -23,17 +21,6 @@ namespace rewinding {
 namespace {
 
 constexpr std::string_view header = "vnplayer slot 1\n";
-
-// The value of the line "name value" in a details file.
-std::optional<std::string> field(const std::string& text, std::string_view name)
-{
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == ' ')
-            return line.substr(name.size() + 1);
-    }
-    return std::nullopt;
-}
 
 std::string hex(const std::string& bytes)
 {
@@ -63,17 +50,6 @@ std::array<QAction*, 6> loadItems(const WidgetSet& ui)
 std::array<QAction*, 6> saveItems(const WidgetSet& ui)
 {
     return {ui.save1, ui.save2, ui.save3, ui.save4, ui.save5, ui.save6};
-}
-
-std::string encoded(const std::string& bytes)
-{
-    return QByteArray::fromStdString(bytes).toPercentEncoding().toStdString();
-}
-
-std::string decoded(const std::optional<std::string>& text)
-{
-    return text ? QByteArray::fromPercentEncoding(QByteArray::fromStdString(*text)).toStdString()
-                : std::string();
 }
 
 void warnOnce(const std::string& message)
@@ -143,11 +119,11 @@ void SlotDetails::saved(int slot)
                                                              Qt::SmoothTransformation);
     const std::string text = std::string(header) + "saved " +
                              now().toString(Qt::ISODate).toStdString() + "\nbytes " + hex(bytes) +
-                             "\nline " + encoded(firstLine.toStdString()) + "\npicture " +
-                             encoded(setup.pictureSinceBegin ? setup.picture : std::string()) +
-                             "\nmusic " + encoded(setup.music) + "\nloops " +
+                             "\nline " + encodeValue(firstLine.toStdString()) + "\npicture " +
+                             encodeValue(setup.pictureSinceBegin ? setup.picture : std::string()) +
+                             "\nmusic " + encodeValue(setup.music) + "\nloops " +
                              (setup.musicLoops ? "1" : "0") + "\nsound " +
-                             encoded(setup.loopingSound) + "\n";
+                             encodeValue(setup.loopingSound) + "\n";
     try {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -170,19 +146,19 @@ std::optional<SlotDetails::Details> SlotDetails::details(int slot) const
     } catch (const platform::GameError&) {
         return std::nullopt;
     }
-    const std::optional<std::string> savedBytes = field(*text, "bytes");
-    const std::optional<std::string> saved = field(*text, "saved");
-    const std::optional<std::string> line = field(*text, "line");
-    if (!savedBytes || *savedBytes != hex(bytes) || !saved || !line)
+    std::optional<std::map<std::string, std::string>> values = readValues(text->substr(header.size()));
+    if (!values || !values->count("saved") || !values->count("line") || !values->count("bytes") ||
+        (*values)["bytes"] != hex(bytes))
         return std::nullopt;
+    const auto value = [&](const char* name) { return decodeValue((*values)[name]); };
     Details details;
-    details.savedAt = QDateTime::fromString(QString::fromStdString(*saved), Qt::ISODate);
-    details.firstLine = QString::fromStdString(decoded(line));
-    details.setup.picture = decoded(field(*text, "picture"));
+    details.savedAt = QDateTime::fromString(QString::fromStdString((*values)["saved"]), Qt::ISODate);
+    details.firstLine = QString::fromStdString(value("line"));
+    details.setup.picture = value("picture");
     details.setup.pictureSinceBegin = !details.setup.picture.empty();
-    details.setup.music = decoded(field(*text, "music"));
-    details.setup.musicLoops = field(*text, "loops") == "1";
-    details.setup.loopingSound = decoded(field(*text, "sound"));
+    details.setup.music = value("music");
+    details.setup.musicLoops = (*values)["loops"] == "1";
+    details.setup.loopingSound = value("sound");
     if (!details.savedAt.isValid())
         return std::nullopt;
     if (const std::optional<std::string> picture = fileBytes(thumbnailFile(slot)))

@@ -56,32 +56,21 @@ void setTextOf(QWidget* widget, const QString& text)
 
 // ---- the text form ----
 
-std::string encode(const std::string& bytes)
-{
-    return QByteArray::fromStdString(bytes).toPercentEncoding().toStdString();
-}
-
-std::string decode(std::string_view text)
-{
-    return QByteArray::fromPercentEncoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())))
-        .toStdString();
-}
-
 std::string encodeText(const QString& text)
 {
-    return encode(text.toStdString());
+    return encodeValue(text.toStdString());
 }
 
 QString decodeText(std::string_view text)
 {
-    return QString::fromStdString(decode(text));
+    return QString::fromStdString(decodeValue(text));
 }
 
 template <typename T>
 std::string valueText(const T& value)
 {
     if constexpr (std::is_same_v<T, std::string>)
-        return encode(value);
+        return encodeValue(value);
     else if constexpr (std::is_same_v<T, bool>)
         return value ? "1" : "0";
     else if constexpr (std::is_same_v<T, double>) {
@@ -96,7 +85,7 @@ template <typename T>
 bool readValue(std::string_view text, T& value)
 {
     if constexpr (std::is_same_v<T, std::string>) {
-        value = decode(text);
+        value = decodeValue(text);
         return true;
     } else if constexpr (std::is_same_v<T, bool>) {
         if (text != "0" && text != "1")
@@ -136,6 +125,31 @@ void eachValue(Snapshot& s, Visit&& visit)
 }
 
 } // namespace
+
+std::string encodeValue(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toPercentEncoding().toStdString();
+}
+
+std::string decodeValue(std::string_view text)
+{
+    return QByteArray::fromPercentEncoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())))
+        .toStdString();
+}
+
+std::optional<std::map<std::string, std::string>> readValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos)
+            return std::nullopt;
+        if (!values.emplace(line.substr(0, space), line.substr(space + 1)).second)
+            return std::nullopt;
+    }
+    return values;
+}
 
 std::optional<std::string> fileBytes(const std::filesystem::path& path)
 {
@@ -233,15 +247,10 @@ std::string formatSnapshot(const StorySnapshot& s)
 std::optional<StorySnapshot> parseSnapshot(const std::string& text)
 {
     StorySnapshot s;
-    std::map<std::string, std::string> values;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const std::size_t space = line.find(' ');
-        if (space == std::string::npos)
-            return std::nullopt;
-        if (!values.emplace(line.substr(0, space), line.substr(space + 1)).second)
-            return std::nullopt;
-    }
+    std::optional<std::map<std::string, std::string>> read = readValues(text);
+    if (!read)
+        return std::nullopt;
+    std::map<std::string, std::string>& values = *read;
     bool whole = true;
     const auto take = [&](const char* name, auto& value) {
         const auto found = values.find(name);

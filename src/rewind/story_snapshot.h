@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -114,6 +115,13 @@ void restoreSnapshot(MainWindow& window, const StorySnapshot& snapshot, const QI
 
 // The bytes of one of the player's own small files; none when it cannot be read.
 std::optional<std::string> fileBytes(const std::filesystem::path& path);
+
+// The player's own small files are lines of "name value", each value percent-encoded, so
+// that any bytes (a game path in code page 932, a page's text) fit on one line.
+std::string encodeValue(const std::string& bytes);
+std::string decodeValue(std::string_view text);
+// The values of such lines by name; none when a line has no value or a name comes twice.
+std::optional<std::map<std::string, std::string>> readValues(const std::string& text);
 
 // A snapshot as lines of text ("name value", values percent-encoded), and back; a text
 // that is damaged, or whose page no longer begins where it says in `scenario`, gives none.
