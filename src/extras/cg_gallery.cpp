@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int pageSize = 16;
+constexpr int pageSize = cgPageSize;
 constexpr int cellWidth = 160;
 constexpr int cellHeight = 120;
 constexpr std::string_view placeholderThumbnail = "\\data\\smallsize\\nothing.jpg";
@@ -66,14 +66,18 @@ bool cgShownAsSeen(const EngineState& state, long n)
     return state.cgSeen.contains(n) && state.cgSeen[n];
 }
 
+std::string cgThumbnailFile(const EngineState& state, long n)
+{
+    return cgShownAsSeen(state, n) ? MainWindow::ThumbnailFileName(static_cast<int>(n))
+                                   : std::string(placeholderThumbnail);
+}
+
 // Loads all sixteen thumbnails of the page into their holders, then draws them unscaled at
 // their cells, over the stage's own picture.
 void MainWindow::DrawCGPage(bool clearFirst)
 {
     for (int i = 0; i < pageSize; ++i) {
-        const long n = state.cgPageFirst + i;
-        const std::string file = cgShownAsSeen(state, n) ? ThumbnailFileName(static_cast<int>(n))
-                                                  : std::string(placeholderThumbnail);
+        const std::string file = cgThumbnailFile(state, state.cgPageFirst + i);
         ui.CGPic[i]->setPicture(platform::ui::loadPicture(gameFolder(), file));
     }
     if (clearFirst)
@@ -84,6 +88,7 @@ void MainWindow::DrawCGPage(bool clearFirst)
     }
     ui.Picture1->refresh();
     storyWatch.stageShows({});
+    storyWatch.galleryPageShown();
 }
 
 

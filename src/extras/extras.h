@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 class MainWindow;
 struct EngineState;
@@ -15,6 +16,11 @@ QString lockedMessage();
 // Whether picture n counts as seen; numbers past the records (a last page that runs beyond
 // 999) show the placeholder.
 bool cgShownAsSeen(const EngineState& state, long n);
+
+// The CG gallery's page: this many thumbnails, from EngineState::cgPageFirst on.
+inline constexpr int cgPageSize = 16;
+// The thumbnail a gallery cell shows for picture n: its own once seen, else the placeholder.
+std::string cgThumbnailFile(const EngineState& state, long n);
 
 // A list file that cannot be used keeps its screen closed: the player is told which file
 // and what is wrong, and the title menu stays. True when `read` succeeded.

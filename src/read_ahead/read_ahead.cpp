@@ -9,6 +9,8 @@
 #include "platform/media/movie_decoder.h"
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
+#include "extras/extras.h"
+#include "platform/media/movie_device.h"
 #include "shell/main_window.h"
 
 namespace read_ahead {
@@ -91,7 +93,8 @@ void ReadAhead::scan(std::size_t at, std::size_t& linesLeft, Needs& needs) const
             addOnce(needs.sounds, "\\" + argument);
         if ((letter == 'x' || letter == 'y') && state.bgmSetting == 1 && needs.music.empty())
             needs.music.push_back("\\" + argument);
-        needs.movie = needs.movie || letter == 'g' || letter == 'l';
+        if ((letter == 'g' || letter == 'l') && needs.movie.empty())
+            needs.movie = "\\" + argument;
         if (letter == 's' || letter == 'E')
             return;
         at = letter == 'j' ? scenario.offsetAfterCommand(argument) : scenario.nextLineAt(at);
@@ -114,17 +117,25 @@ ReadAhead::Needs ReadAhead::ahead() const
         }
     }
     // Where the files lie is asked of the game folder here, on the window's thread.
-    for (std::vector<std::string>* paths : {&needs.pictures, &needs.sounds, &needs.music}) {
-        std::vector<std::string> files;
-        for (const std::string& gamePath : *paths) {
-            try {
-                files.push_back(window.gameFolder().resolve(gamePath).string());
-            } catch (const platform::GameError&) {
-            }
-        }
-        *paths = std::move(files);
-    }
+    for (std::vector<std::string>* paths : {&needs.pictures, &needs.sounds, &needs.music})
+        *paths = resolved(*paths);
+    const std::vector<std::string> movie = resolved({needs.movie});
+    needs.movie = movie.empty() ? std::string() : movie.front();
     return needs;
+}
+
+// The game paths' files, leaving out those the game folder cannot place.
+std::vector<std::string> ReadAhead::resolved(const std::vector<std::string>& gamePaths) const
+{
+    std::vector<std::string> files;
+    for (const std::string& gamePath : gamePaths) {
+        try {
+            if (!gamePath.empty())
+                files.push_back(window.gameFolder().resolve(gamePath).string());
+        } catch (const platform::GameError&) {
+        }
+    }
+    return files;
 }
 
 void ReadAhead::prepareAhead()
@@ -139,8 +150,12 @@ void ReadAhead::prepareAhead()
         for (std::string& file : needs.music)
             jobs.push_back([music, file = std::move(file)] { music->prepareInstruments(file); });
     }
-    if (needs.movie && !platform::movieModuleLoaded())
-        jobs.push_back([] { platform::prepareMovieModule(); });
+    // A movie is drawn into the stage's client, at the size it has then.
+    const QSize movieSize = window.ui.Picture1->client()->size();
+    if (!needs.movie.empty())
+        jobs.push_back([file = std::move(needs.movie), movieSize] { platform::prepareMovie(file, movieSize); });
+    else if (platform::moviePrepared())
+        jobs.push_back([] { platform::forgetPreparedMovie(); });
     preparer.request(std::move(jobs));
 }
 
@@ -161,8 +176,30 @@ void ReadAhead::storyEnded()
     std::vector<Preparer::Job> jobs;
     if (platform::Sequencer* music = window.mci().sequencer())
         jobs.push_back([music] { music->forgetPreparedInstruments(); });
+    jobs.push_back([] { platform::forgetPreparedMovie(); });
     preparer.request(std::move(jobs));
     keepForStory(false);
+}
+
+// The pages the gallery's next and previous buttons turn to, as DrawCGPage will load them:
+// those fit in the usual kept pictures beside the page on show.
+void ReadAhead::galleryPageShown()
+{
+    const EngineState& state = window.state;
+    std::vector<long> firsts;
+    if (state.cgPageFirst + cgPageSize <= state.cgCount)
+        firsts.push_back(state.cgPageFirst + cgPageSize);
+    if (state.cgPageFirst >= cgPageSize)
+        firsts.push_back(state.cgPageFirst - cgPageSize);
+    std::vector<std::string> thumbnails;
+    for (const long first : firsts) {
+        for (long n = first; n < first + cgPageSize; ++n)
+            addOnce(thumbnails, cgThumbnailFile(state, n));
+    }
+    std::vector<Preparer::Job> jobs;
+    for (std::string& file : resolved(thumbnails))
+        jobs.push_back([file = std::move(file)] { platform::ui::preparePicture(file); });
+    preparer.request(std::move(jobs));
 }
 
 } // namespace read_ahead

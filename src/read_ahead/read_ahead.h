@@ -20,9 +20,10 @@ namespace read_ahead {
 // `sounds` wave sounds. On a worker thread, the pictures the transition and picture
 // commands will load are decoded into the kept pictures, the sounds the sound commands will
 // play are converted into the kept sounds, and the instruments of the next piece of music
-// are loaded from the soundfont, where the commands later find them, and before the first
-// movie the movie module is loaded; what a wrong guess (a choice, a jump, a load) prepared is
-// given back as newer things are kept.
+// are loaded from the soundfont, and the next movie is opened up to its first picture, where
+// the commands later find them; what a wrong guess (a choice, a jump, a load) prepared is
+// given back as newer things are kept. A page of the CG gallery likewise has the thumbnails
+// of the pages before and after it decoded ahead.
 //
 // The game does the same things in the same order whether this runs or not; a file that is
 // missing or does not decode is reported by the command that uses it, never from here.
@@ -42,7 +43,7 @@ public:
         std::vector<std::string> pictures;
         std::vector<std::string> sounds;
         std::vector<std::string> music; // the next piece, if any
-        bool movie = false;             // a movie: the movie module is loaded ahead
+        std::string movie;              // the next movie, if any
     };
 
     ReadAhead(MainWindow& window, Options options);
@@ -57,11 +58,13 @@ public:
     void pageShown(const ShownPage& page) override;
     void choiceShown(const QString& first, const QString& second) override;
     void storyEnded() override;
+    void galleryPageShown() override;
 
 private:
     void prepareAhead();
     void keepForStory(bool story);
     void scan(std::size_t from, std::size_t& linesLeft, Needs& needs) const;
+    std::vector<std::string> resolved(const std::vector<std::string>& gamePaths) const;
 
     MainWindow& window;
     Options options;

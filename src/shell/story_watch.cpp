@@ -114,6 +114,11 @@ void StoryWatch::screenRestored(std::size_t number, const std::optional<ShownPag
     }
 }
 
+void StoryWatch::galleryPageShown()
+{
+    tell([](StoryWatcher& w) { w.galleryPageShown(); });
+}
+
 void StoryWatch::stageShows(std::string gamePath)
 {
     current.picture = std::move(gamePath);

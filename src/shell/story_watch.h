@@ -98,6 +98,8 @@ public:
     // An aid has changed the screen on show through the story's operations (a load put
     // back as it was saved): a watcher that keeps the screen takes it again.
     virtual void screenChanged() {}
+    // The CG gallery has drawn a page of its thumbnails (EngineState::cgPageFirst on).
+    virtual void galleryPageShown() {}
 };
 
 class StoryWatch {
@@ -119,6 +121,7 @@ public:
     void choiceShown(const QString& first, const QString& second);
     void choiceTaken(int index, const QString& answer);
     void slotLoaded(int slot);
+    void galleryPageShown();
 
     // ---- asked by the story ----
     // While a read-on is muted, the story starts no sound effect or voice: it hands the

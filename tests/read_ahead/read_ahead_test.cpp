@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -8,9 +9,13 @@
 #include "platform/mci/mci_service.h"
 #include "platform/mci/sequencer.h"
 #include "platform/media/movie_decoder.h"
+#include "platform/media/movie_device.h"
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
+#include "desktop/settings.h"
 #include "read_ahead/read_ahead.h"
+#include "reading/reading_aids.h"
+#include "view/player_view.h"
 #include "support/demo_game.h"
 
 // Reading ahead only does earlier what the story would do anyway: played with it and
@@ -51,7 +56,7 @@ struct Trace {
     std::string sound;
     std::map<std::string, std::string> records;
 
-    void take(Game& g)
+    void take(DemoGame& g)
     {
         const std::string root = g.window->gameFolder().root().string();
         commands.clear();
@@ -103,6 +108,65 @@ Trace play(bool readingAhead, const std::vector<int>& route)
     return trace;
 }
 
+// Scene `scene` of the replay list (1 to 3) played to its end from the title, with every
+// extra open.
+Trace replay(bool readingAhead, int scene)
+{
+    Game g(readingAhead, [](const QString& folder) {
+        writeGameFile(folder, "endlist.dat", "4\r\n1\r\n1\r\n1\r\n1\r\n");
+    });
+    Trace trace;
+    g.run("SceneImage_Click", &MainWindow::SceneImage_Click);
+    for (int i = 1; i < scene; ++i)
+        g.run("MusicGo_Click", &MainWindow::MusicGo_Click);
+    g.run("MusicPlay_Click", &MainWindow::MusicPlay_Click);
+    std::size_t answered = 0;
+    for (int screens = 0; g.inStory() && screens < 100; ++screens) {
+        g.pause();
+        g.endTransition();
+        trace.stages.push_back(g.window->ui.Picture1->canvas().copy());
+        g.next({0, 0, 0}, answered);
+    }
+    EXPECT_TRUE(g.window->state.titleMode) << "the replay ends at the title";
+    trace.take(g);
+    return trace;
+}
+
+// A new game skipped through, unread pages too, a tick at a time with no pause for the
+// worker, the route's answers taken at the choices.
+Trace skip(bool readingAhead, const std::vector<int>& route)
+{
+    DemoGame g;
+    QTemporaryDir data;
+    desktop::Settings settings;
+    view::PlayerView view(*g.window, settings, {});
+    reading::ReadingAids aids(*g.window, settings, view,
+                              {fs::path(data.path().toStdString()) / "read-pages.txt", true});
+    qint64 ms = 0;
+    aids.setClock([&] { return ms; });
+    settings.setSkipUnread(true);
+    std::optional<read_ahead::ReadAhead> ahead;
+    if (readingAhead)
+        ahead.emplace(*g.window, read_ahead::ReadAhead::Options{});
+    g.start();
+    g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
+    Trace trace;
+    std::size_t answered = 0;
+    for (int ticks = 0; g.inStory() && ticks < 300; ++ticks) {
+        if (g.choiceShown()) {
+            g.next(route, answered);
+        } else {
+            aids.setSkipping(true);
+            ms += reading::ReadingAids::skipInterval;
+            aids.skipTick();
+        }
+        trace.stages.push_back(g.window->ui.Picture1->canvas().copy());
+    }
+    EXPECT_FALSE(g.inStory()) << "skipped to the end";
+    trace.take(g);
+    return trace;
+}
+
 void expectSame(const Trace& on, const Trace& off)
 {
     ASSERT_EQ(on.stages.size(), off.stages.size());
@@ -138,6 +202,20 @@ TEST(ReadAhead, RoutesPlayTheSameWithAndWithout)
     }
 }
 
+// A scene replayed from the extras, and the story skipped through each way: the same with
+// reading ahead as without it.
+TEST(ReadAhead, ReplaysAndSkipsPlayTheSameWithAndWithout)
+{
+    for (int scene = 1; scene <= 3; ++scene) {
+        SCOPED_TRACE("replay of scene " + std::to_string(scene));
+        expectSame(replay(true, scene), replay(false, scene));
+    }
+    for (const std::vector<int>& route : {std::vector<int>{0, 0, 0}, std::vector<int>{1, 1, 1}}) {
+        SCOPED_TRACE("skip " + ::testing::PrintToString(route));
+        expectSame(skip(true, route), skip(false, route));
+    }
+}
+
 // The first page reads ahead the first story picture and the page's sounds, and prepares
 // them. A file changed, gone or broken after that is shown, played or reported as it is when
 // the story loads it, exactly as without reading ahead, and reading ahead itself says nothing.
@@ -170,11 +248,12 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
         EXPECT_EQ(platform::WavePlayer::keptBytes(), 0u);
     }
     {
-        // The second choice: one answer leads to a movie, whose module is loaded ahead.
+        // The second choice: one answer leads to a movie, which is opened ahead and taken
+        // over by the movie command.
         platform::forgetMovieModule();
         Game g(true);
         g.run("NewGameImage_Click", &MainWindow::NewGameImage_Click);
-        EXPECT_FALSE(g.ahead->ahead().movie);
+        EXPECT_EQ(g.ahead->ahead().movie, "");
         std::size_t answered = 0;
         for (int choices = 0; choices < 2 && g.inStory();) {
             g.next({1}, answered);
@@ -182,9 +261,18 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
             answered = 0;
         }
         ASSERT_TRUE(g.choiceShown());
-        EXPECT_TRUE(g.ahead->ahead().movie);
+        const fs::path root = g.folder.path().toStdString();
+        EXPECT_EQ(g.ahead->ahead().movie, (root / "AVI" / "OP.MPG").string());
         g.pause();
         EXPECT_TRUE(platform::movieModuleLoaded());
+        EXPECT_TRUE(platform::moviePrepared());
+        for (int screens = 0; screens < 10 && !g.window->MMControl1.isOpen(); ++screens)
+            g.next({0}, answered);
+        ASSERT_TRUE(g.window->MMControl1.isOpen());
+        EXPECT_FALSE(platform::moviePrepared()) << "taken over by the movie";
+        g.window->runHandler("endStory", [&] { g.window->endStory(); });
+        g.pause();
+        EXPECT_FALSE(platform::moviePrepared());
     }
     const std::string otherSound = readGameFile(VNPLAYER_SOURCE_DIR "/demo", "se/rain.wav");
     struct Case {
@@ -227,6 +315,50 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
             EXPECT_FALSE(traces[0].boxes.empty()) << "the picture command reports it";
         }
     }
+}
+
+// A gallery page has the thumbnails of the pages its buttons turn to decoded ahead; the
+// pages show the same, and a thumbnail changed after it was read ahead shows as it is now.
+TEST(ReadAhead, GalleryPagesShowTheSameAndTheirNeighboursAreReadAhead)
+{
+    // Forty pictures on record, the odd ones seen, each with a thumbnail of its own colour.
+    const auto makeGame = [](const QString& folder) {
+        writeGameFile(folder, "endlist.dat", "4\r\n1\r\n1\r\n1\r\n1\r\n");
+        std::string records = "40\r\n";
+        for (int n = 1; n <= 40; ++n) {
+            records += n % 2 ? "#TRUE#\r\n" : "#FALSE#\r\n";
+            char name[32];
+            std::snprintf(name, sizeof name, "data/smallsize/%03d.jpg", n);
+            writeGameFile(folder, name, jpeg(QColor::fromHsv(n * 9, 200, 200), {160, 120}).toStdString());
+        }
+        writeGameFile(folder, "cgmode.dat", records);
+    };
+    Trace traces[2];
+    for (const bool readingAhead : {true, false}) {
+        Game g(readingAhead, makeGame);
+        Trace& trace = traces[readingAhead ? 0 : 1];
+        const auto shown = [&] {
+            g.pause();
+            trace.stages.push_back(g.window->ui.Picture1->canvas().copy());
+        };
+        g.run("CGImage_Click", &MainWindow::CGImage_Click);
+        shown();
+        if (readingAhead) {
+            // Page 17 to 32: its eight seen thumbnails and the placeholder.
+            EXPECT_EQ(g.ahead->worker().done(), 9u);
+        }
+        // Seen 19 is redrawn red after it was read ahead.
+        writeGameFile(g.folder.path(), "data/smallsize/019.jpg", jpeg(Qt::red, {160, 120}).toStdString());
+        for (auto turn : {&MainWindow::CGGo_Click, &MainWindow::CGGo_Click, &MainWindow::CGBack_Click,
+                          &MainWindow::CGBack_Click}) {
+            g.run("turn", turn);
+            shown();
+        }
+        trace.take(g);
+    }
+    expectSame(traces[0], traces[1]);
+    const QColor cell19 = traces[0].stages[1].pixelColor(2 * 160 + 80, 60);
+    EXPECT_TRUE(cell19.red() > 200 && cell19.green() < 50) << "the thumbnail as it is now";
 }
 
 // Through a 10 000-page skip over forty pictures and three sounds, what is kept never

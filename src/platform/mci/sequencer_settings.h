@@ -19,7 +19,7 @@ struct SequencerSettings {
     // played before it is ready starts, on its first note, once it is.
     bool loadInBackground = false;
     // Run on that thread before the soundfont is read (tests hold the load with it).
-    std::function<void()> beforeLoad;
+    std::function<void()> beforeLoad = {};
 };
 
 } // namespace platform

@@ -77,6 +77,17 @@ private:
     std::unique_ptr<MoviePlayback> playback;
 };
 
+// One movie opened ahead of its device: the file opened and decoded up to its first picture,
+// scaled to `outputSize` (empty: the movie's own size), for any thread. The next
+// MovieDevice made on the same file, unchanged since (its FileStamp), for a window of that
+// size takes it over instead of opening the file itself; any other device lets it go. One
+// movie is kept at a time: a new one replaces it. A file that is missing or does not play
+// is left for the device to report: nothing is kept and nothing is said. Returns whether
+// the movie is now kept.
+bool prepareMovie(const std::filesystem::path& file, QSize outputSize);
+void forgetPreparedMovie();
+bool moviePrepared();
+
 // Makes the MCI service open movie files (.mpg .mpeg .mpe .m1v .avi .mp4, or any file
 // with "type mpegvideo") as MovieDevices drawn into `display`'s window. The service keeps
 // a share of the display; `mixer` must outlive the service's devices.

@@ -154,3 +154,67 @@ TEST_F(MovieDeviceTest, StopSilencesTheSoundAtOnceAndPlayResumesIt)
 }
 
 } // namespace
+
+// A movie opened ahead is what the next device on its file plays, and only while the file
+// is as it was: a file changed, gone or broken since is opened, or refused, as it is now.
+TEST_F(MovieDeviceTest, AMovieOpenedAheadIsTakenOverOnlyWhileItsFileIsUnchanged)
+{
+    const std::filesystem::path file = temp.at("ahead.mpg");
+    const QSize size = stage.client()->size();
+    const auto heard = [&](MovieDevice& device) {
+        device.play(0);
+        rendered.clear();
+        return movietest::eventually([&] {
+            render(256);
+            return peak() > 0.05f;
+        });
+    };
+    temp.makeFile("ahead.mpg", movietest::fixtureBytes("tone.mpg"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(platform::prepareMovie(file, size));
+    {
+        MovieDevice device(file, mixer, stage.client(), movietest::manualTiming(clock, true));
+        EXPECT_FALSE(platform::moviePrepared()) << "taken over";
+        EXPECT_TRUE(stageShows("stage")) << "nothing shown before play";
+        EXPECT_TRUE(heard(device));
+        EXPECT_TRUE(stageShows("red"));
+        EXPECT_GT(device.lengthMs(), 500);
+    }
+    // Prepared at another size: let go, and the file opened at the window's.
+    EXPECT_TRUE(platform::prepareMovie(file, QSize(32, 24)));
+    {
+        MovieDevice device(file, mixer, stage.client());
+        EXPECT_FALSE(platform::moviePrepared());
+        device.play(0);
+        EXPECT_TRUE(stageShows("red"));
+    }
+    // Rewritten as the silent movie after it was read: the silent one plays.
+    EXPECT_TRUE(platform::prepareMovie(file, size));
+    temp.makeFile("ahead.mpg", movietest::fixtureBytes("silent.mpg"));
+    {
+        MovieDevice device(file, mixer, stage.client(), movietest::manualTiming(clock, true));
+        device.play(0);
+        EXPECT_TRUE(stageShows("red"));
+        rendered.clear();
+        render(4096);
+        EXPECT_EQ(peak(), 0.0f) << "the tone opened ahead is not what plays";
+    }
+    // Broken or gone after it was read: refused as a file never read ahead is.
+    for (const bool gone : {false, true}) {
+        temp.makeFile("ahead.mpg", movietest::fixtureBytes("tone.mpg"));
+        ASSERT_TRUE(platform::prepareMovie(file, size));
+        if (gone)
+            std::filesystem::remove(file);
+        else
+            temp.makeFile("ahead.mpg", std::string(5000, '\x47'));
+        EXPECT_THROW(MovieDevice(file, mixer, stage.client()), platform::GameError) << gone;
+        EXPECT_FALSE(platform::moviePrepared());
+    }
+    // What does not open ahead is kept back for the device to report.
+    temp.makeFile("ahead.mpg", std::string(5000, '\x47'));
+    EXPECT_FALSE(platform::prepareMovie(file, size));
+    EXPECT_FALSE(platform::prepareMovie(temp.at("absent.mpg"), size));
+    EXPECT_FALSE(platform::moviePrepared());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(MovieDevice::decodingThreads(), 0);
+}
