@@ -1,8 +1,11 @@
 #include "read_ahead/read_ahead.h"
 
+#include <QBackingStore>
+#include <QPainter>
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/files/cp932.h"
 #include "platform/files/number_text.h"
 #include "platform/mci/mci_service.h"
 #include "platform/mci/sequencer.h"
@@ -47,6 +50,9 @@ ReadAhead::ReadAhead(MainWindow& window, Options options)
     : window(window), options(options), usualPictureBytes(platform::ui::keptPictureLimit())
 {
     window.storyWatch.add(*this);
+    glyphTimer.setSingleShot(true);
+    glyphTimer.setInterval(options.glyphDelayMs);
+    glyphTimer.callOnTimeout([this] { drawNextText(); });
 }
 
 ReadAhead::~ReadAhead()
@@ -78,9 +84,16 @@ void ReadAhead::scan(std::size_t at, std::size_t& linesLeft, Needs& needs) const
 {
     const ScenarioFile& scenario = window.scenario;
     const EngineState& state = window.state;
+    bool pageRead = false; // the first page's text has been taken
     for (; linesLeft > 0 && at < scenario.size(); --linesLeft) {
         const std::string_view line = scenario.lineAt(at);
         const char letter = line.size() >= 2 && line[0] == '.' ? line[1] : '\0';
+        if (line.empty() || line[0] != '.') {
+            if (!pageRead)
+                needs.text += platform::decodeCp932(line) + QLatin1Char('\n');
+        } else if (line.size() == 1) {
+            pageRead = pageRead || !needs.text.isEmpty();
+        }
         const std::string argument(line.size() > 3 ? line.substr(3) : std::string_view());
         if (letter == 'a' || letter == 'b' || letter == 'c' || letter == 'd') {
             for (std::string& picture : picturesOf(letter, argument)) {
@@ -157,6 +170,31 @@ void ReadAhead::prepareAhead()
     else if (platform::moviePrepared())
         jobs.push_back([] { platform::forgetPreparedMovie(); });
     preparer.request(std::move(jobs));
+    nextText = std::move(needs.text);
+    glyphTimer.start();
+}
+
+// The label's text drawn into an image like the window's own, so that the glyphs land in
+// the cache its paint will look in (same font, same glyph format and scale).
+void ReadAhead::drawNextText()
+{
+    const QWidget* label = window.ui.Label1;
+    if (nextText.isEmpty())
+        return;
+    QImage::Format format = QImage::Format_RGB32;
+    qreal scale = 1;
+    QBackingStore* store = label->window()->backingStore();
+    if (QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        device && device->devType() == QInternal::Image) {
+        const auto* image = static_cast<const QImage*>(device);
+        format = image->format();
+        scale = image->devicePixelRatio();
+    }
+    QImage unseen(label->size() * scale, format);
+    unseen.setDevicePixelRatio(scale);
+    QPainter painter(&unseen);
+    painter.setFont(label->font());
+    painter.drawText(label->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, nextText);
 }
 
 void ReadAhead::pageShown(const ShownPage&)
@@ -179,6 +217,8 @@ void ReadAhead::storyEnded()
     jobs.push_back([] { platform::forgetPreparedMovie(); });
     preparer.request(std::move(jobs));
     keepForStory(false);
+    glyphTimer.stop();
+    nextText.clear();
 }
 
 // The pages the gallery's next and previous buttons turn to, as DrawCGPage will load them:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
@@ -25,6 +27,11 @@ namespace read_ahead {
 // given back as newer things are kept. A page of the CG gallery likewise has the thumbnails
 // of the pages before and after it decoded ahead.
 //
+// One thing can only be made ready on the window's thread: Qt keeps the glyphs it has
+// drawn per thread, and a page of new kanji costs a few milliseconds of FreeType work when it
+// is first painted. So once the page on show has been painted and the reader is reading,
+// the next page's text is drawn once, unseen, with the message label's font.
+//
 // The game does the same things in the same order whether this runs or not; a file that is
 // missing or does not decode is reported by the command that uses it, never from here.
 class ReadAhead : public StoryWatcher {
@@ -37,6 +44,9 @@ public:
         // ones: those shown last and those read ahead); outside a story, the usual bound.
         std::size_t pictureBytes = 16 * 1024 * 1024;
         std::size_t soundBytes = 8 * 1024 * 1024; // the sounds converted ahead
+        // How long after a page is shown its successor's glyphs are drawn: the page on show
+        // is painted first, and a skip, which shows a page every few ticks, draws none.
+        int glyphDelayMs = 150;
     };
     // The files the story's next pages load, in the order it will load them.
     struct Needs {
@@ -44,6 +54,9 @@ public:
         std::vector<std::string> sounds;
         std::vector<std::string> music; // the next piece, if any
         std::string movie;              // the next movie, if any
+        // The text of the next page (and, at a choice, of each answer's first page), one
+        // line of the scenario a line.
+        QString text;
     };
 
     ReadAhead(MainWindow& window, Options options);
@@ -52,6 +65,8 @@ public:
     // What the story's next pages will need, read ahead from where it waits now.
     Needs ahead() const;
     Preparer& worker() { return preparer; }
+    // Draws the next page's text as its timer would.
+    void drawNextText();
 
     // ---- the story's watch ----
     void storyBegun(bool replay) override;
@@ -70,6 +85,8 @@ private:
     Options options;
     const std::size_t usualPictureBytes;
     Preparer preparer;
+    QString nextText;
+    QTimer glyphTimer;
 };
 
 } // namespace read_ahead

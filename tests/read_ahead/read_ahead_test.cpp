@@ -36,11 +36,14 @@ struct Game : DemoGame {
             ahead.emplace(*window, read_ahead::ReadAhead::Options{});
         start();
     }
-    // Lets the worker finish what the page asked of it, as a reader's pause would.
+    // Lets the worker finish what the page asked of it, and the next page's text be drawn
+    // unseen, as a reader's pause would.
     void pause()
     {
-        if (ahead)
-            ahead->worker().waitUntilIdle();
+        if (!ahead)
+            return;
+        ahead->worker().waitUntilIdle();
+        ahead->drawNextText();
     }
 
     std::optional<read_ahead::ReadAhead> ahead;
@@ -50,6 +53,7 @@ struct Game : DemoGame {
 // records in the game folder at the end.
 struct Trace {
     std::vector<QImage> stages;
+    std::vector<QImage> messages; // the message label as shown
     std::vector<std::string> commands;
     std::vector<QString> boxes; // the game folder named GAME
     // The wave sound on at the end: whether it sounds, once or looping, and its length.
@@ -93,6 +97,7 @@ Trace play(bool readingAhead, const std::vector<int>& route)
             g.pause();
             g.endTransition();
             trace.stages.push_back(g.window->ui.Picture1->canvas().copy());
+            trace.messages.push_back(g.window->ui.Label1->grab().toImage());
             if (g.choiceShown() && !saved) {
                 g.window->ui.save1->trigger();
                 saved = true;
@@ -172,6 +177,7 @@ void expectSame(const Trace& on, const Trace& off)
     ASSERT_EQ(on.stages.size(), off.stages.size());
     for (std::size_t i = 0; i < on.stages.size(); ++i)
         EXPECT_TRUE(on.stages[i] == off.stages[i]) << "the stage of screen " << i + 1;
+    EXPECT_TRUE(on.messages == off.messages);
     EXPECT_EQ(on.commands, off.commands);
     EXPECT_EQ(on.boxes, off.boxes);
     EXPECT_EQ(on.records, off.records);
@@ -234,6 +240,9 @@ TEST(ReadAhead, AFileChangedMissingOrBrokenAfterReadingAheadIsAsItIsNow)
         EXPECT_EQ(needs.sounds.front(), (root / "se" / "Chime.wav").string());
         ASSERT_EQ(needs.music.size(), 1u);
         EXPECT_EQ(needs.music.front(), (root / "midi" / "01.MID").string());
+        EXPECT_EQ(needs.text.toStdString(), "森の奥に、琥珀色の窓がならぶ古い校舎があった。\n"
+                                            "朝の光が、石だたみの道に長い影をのばしている。\n"
+                                            "始業のチャイムが、森にひびいた。\n");
         g.pause();
         EXPECT_EQ(g.ahead->worker().done(), needs.pictures.size() + needs.sounds.size() + 1);
         const platform::Sequencer* music = g.window->mci().sequencer();
