@@ -88,6 +88,11 @@ try {
 }
 
 using Samples = std::shared_ptr<const std::vector<float>>;
+std::size_t frameCount(const Samples& samples)
+{
+    return samples ? samples->size() / Mixer::channels : 0;
+}
+
 struct SampleBytes {
     std::size_t operator()(const Samples& samples) const { return samples->size() * sizeof(float); }
 };
@@ -177,19 +182,18 @@ void WavePlayer::setKeptLimit(std::size_t bytes)
 // A sound converted ahead starts with the next buffer, as one converted here would.
 bool WavePlayer::start(const std::filesystem::path& file, bool loop, SoundKind kind)
 {
-    if (const std::optional<Samples> kept = keptSound(file)) {
-        std::vector<float> next(**kept);
-        swapIn(next, loop, kind);
+    if (std::optional<Samples> kept = keptSound(file)) {
+        swapIn(*kept, loop, kind);
         return true;
     }
     std::unique_ptr<LoadedWave> wave = loadWave(file);
-    std::vector<float> next;
+    Samples next;
     if (wave && !convertInBackground) {
-        next = convertToMixFormat(*wave);
+        next = std::make_shared<const std::vector<float>>(convertToMixFormat(*wave));
         wave.reset();
     }
     if (!wave) {
-        const bool decoded = !next.empty();
+        const bool decoded = frameCount(next) > 0;
         // A sound that cannot be played still cuts off the one before, as a new call would.
         swapIn(next, loop && decoded, kind);
         return decoded;
@@ -209,11 +213,11 @@ bool WavePlayer::start(const std::filesystem::path& file, bool loop, SoundKind k
 
 void WavePlayer::stop()
 {
-    std::vector<float> none;
+    Samples none;
     swapIn(none, false, sounding);
 }
 
-void WavePlayer::swapIn(std::vector<float>& next, bool loop, SoundKind kind,
+void WavePlayer::swapIn(Samples& next, bool loop, SoundKind kind,
                         std::shared_ptr<Conversion> conversion)
 {
     std::lock_guard guard(mixer);
@@ -225,7 +229,7 @@ void WavePlayer::swapIn(std::vector<float>& next, bool loop, SoundKind kind,
     // caller's `conversion`, outside the lock.
     pending.swap(conversion);
     pendingTaken = false;
-    active = !samples.empty() || pending;
+    active = frameCount(samples) > 0 || pending;
 }
 
 bool WavePlayer::playing() const
@@ -252,8 +256,8 @@ std::size_t WavePlayer::lengthFrames() const
         waiting->done.wait(false);
     std::lock_guard guard(mixer);
     if (pending && !pendingTaken)
-        return pending->converted.size() / Mixer::channels;
-    return samples.size() / Mixer::channels;
+        return frameCount(pending->converted);
+    return frameCount(samples);
 }
 
 void WavePlayer::takeConverted()
@@ -263,7 +267,7 @@ void WavePlayer::takeConverted()
     samples.swap(pending->converted);
     pendingTaken = true;
     position = 0;
-    active = !samples.empty();
+    active = frameCount(samples) > 0;
 }
 
 void WavePlayer::mix(float* stereo, int frames)
@@ -271,11 +275,11 @@ void WavePlayer::mix(float* stereo, int frames)
     takeConverted();
     if (pending && !pendingTaken)
         return; // still being converted: it starts with a later buffer
-    const std::size_t total = samples.size() / Mixer::channels;
+    const std::size_t total = frameCount(samples);
     std::size_t done = 0;
     while (active && done < std::size_t(frames)) {
         const std::size_t count = std::min(std::size_t(frames) - done, total - position);
-        const float* from = samples.data() + position * Mixer::channels;
+        const float* from = samples->data() + position * Mixer::channels;
         float* to = stereo + done * Mixer::channels;
         for (std::size_t i = 0; i < count * Mixer::channels; ++i)
             to[i] += from[i];
@@ -299,7 +303,7 @@ void WavePlayer::convertQueued()
             return;
         std::shared_ptr<Conversion> job = std::move(queued);
         lock.unlock();
-        job->converted = convertToMixFormat(*job->wave);
+        job->converted = std::make_shared<const std::vector<float>>(convertToMixFormat(*job->wave));
         job->wave.reset();
         job->done.store(true, std::memory_order_release);
         job->done.notify_all();

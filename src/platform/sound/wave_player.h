@@ -70,17 +70,21 @@ public:
     struct LoadedWave;
 
 private:
+    // Interleaved stereo in the mix format, shared with the kept sounds: a sound converted
+    // ahead plays without a copy.
+    using Samples = std::shared_ptr<const std::vector<float>>;
+
     // One conversion handed to the worker. `done` turns true once `converted` is filled.
     struct Conversion {
         std::unique_ptr<LoadedWave> wave;
-        std::vector<float> converted;
+        Samples converted;
         std::atomic<bool> done{false};
     };
 
     bool start(const std::filesystem::path& file, bool loop, SoundKind kind);
     // Puts `next` in place of the current sound; the old samples are freed by the caller,
     // outside the lock.
-    void swapIn(std::vector<float>& next, bool loop, SoundKind kind,
+    void swapIn(Samples& next, bool loop, SoundKind kind,
                 std::shared_ptr<Conversion> conversion = {});
     // Audio thread: takes the pending conversion's samples once they are ready.
     void takeConverted();
@@ -88,7 +92,7 @@ private:
 
     Mixer& mixer;
     const bool convertInBackground;
-    std::vector<float> samples; // interleaved stereo
+    Samples samples; // none while silent
     std::size_t position = 0;   // in frames
     bool looping = false;
     bool active = false;
