@@ -331,9 +331,14 @@ cpu_ns() {
 
 status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
-# The soundfont the player loads: the first of its candidates that exists.
+# The soundfont the player loads: the one VNPLAYER_SOUNDFONT names, else the first of its
+# candidates that exists.
 soundfont_in_use() {
     local candidate
+    if [ -n "${VNPLAYER_SOUNDFONT:-}" ]; then
+        readlink -f "$VNPLAYER_SOUNDFONT"
+        return
+    fi
     for candidate in /usr/share/sounds/sf2/default-GM.sf2 /usr/share/sounds/sf2/FluidR3_GM.sf2 \
                      /usr/share/sounds/sf2/TimGM6mb.sf2; do
         if [ -f "$candidate" ]; then
@@ -614,10 +619,19 @@ measure_set() { # SET
 
 measure_set installed
 fluid_note=""
+# The second set names the soundfont itself: the system's default may be another one even
+# with fluid-soundfont-gm installed (update-alternatives of default-GM.sf2).
+fluid_file=/usr/share/sounds/sf2/FluidR3_GM.sf2
 if [ -n "$with_fluid" ]; then
     if dpkg-query -W -f='${Status}' fluid-soundfont-gm 2>/dev/null \
            | grep -q 'install ok installed'; then
-        fluid_note="fluid-soundfont-gm was already installed: the first set used it"
+        if [ "$(soundfont_in_use)" = "$(readlink -f "$fluid_file")" ]; then
+            fluid_note="fluid-soundfont-gm was already installed: the first set used it"
+        else
+            fluid_note="fluid-soundfont-gm was already installed; the second set chose it"
+            fluid_note+=" with VNPLAYER_SOUNDFONT"
+            VNPLAYER_SOUNDFONT=$fluid_file measure_set fluid
+        fi
     elif [ "$(apt-cache policy fluid-soundfont-gm | awk '/Candidate:/ { print $2 }')" \
            = "(none)" ] || [ -z "$(apt-cache policy fluid-soundfont-gm)" ]; then
         fluid_note="fluid-soundfont-gm is not available from apt here"
@@ -628,7 +642,7 @@ if [ -n "$with_fluid" ]; then
             fluid_installed_here=yes
             fluid_note="fluid-soundfont-gm was installed with apt for the second set"
             fluid_note+=" and removed again afterwards"
-            measure_set fluid
+            VNPLAYER_SOUNDFONT=$fluid_file measure_set fluid
         else
             fluid_note="installing fluid-soundfont-gm failed"
         fi
