@@ -4,16 +4,15 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "extras/extras.h"
 #include "platform/errors.h"
 #include "platform/files/cp932.h"
 #include "platform/files/number_text.h"
 #include "platform/mci/mci_service.h"
 #include "platform/mci/sequencer.h"
-#include "platform/media/movie_decoder.h"
+#include "platform/media/movie_device.h"
 #include "platform/sound/wave_player.h"
 #include "platform/ui/picture_file.h"
-#include "extras/extras.h"
-#include "platform/media/movie_device.h"
 #include "shell/main_window.h"
 
 namespace read_ahead {
@@ -192,6 +191,7 @@ void ReadAhead::drawNextText()
     }
     QImage unseen(label->size() * scale, format);
     unseen.setDevicePixelRatio(scale);
+    unseen.fill(label->palette().window().color());
     QPainter painter(&unseen);
     painter.setFont(label->font());
     painter.drawText(label->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, nextText);
