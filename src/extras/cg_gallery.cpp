@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int pageSize = cgPageSize;
 constexpr int cellWidth = 160;
 constexpr int cellHeight = 120;
 constexpr std::string_view placeholderThumbnail = "\\data\\smallsize\\nothing.jpg";
@@ -76,13 +75,13 @@ std::string cgThumbnailFile(const EngineState& state, long n)
 // their cells, over the stage's own picture.
 void MainWindow::DrawCGPage(bool clearFirst)
 {
-    for (int i = 0; i < pageSize; ++i) {
+    for (int i = 0; i < cgPageSize; ++i) {
         const std::string file = cgThumbnailFile(state, state.cgPageFirst + i);
         ui.CGPic[i]->setPicture(platform::ui::loadPicture(gameFolder(), file));
     }
     if (clearFirst)
         ui.Picture1->discardDrawing();
-    for (int i = 0; i < pageSize; ++i) {
+    for (int i = 0; i < cgPageSize; ++i) {
         const QPoint cell(cellWidth * (i % 4), cellHeight * (i / 4));
         platform::ui::plainCopy(ui.Picture1->canvas(), cell, ui.CGPic[i]->picture());
     }
@@ -94,9 +93,9 @@ void MainWindow::DrawCGPage(bool clearFirst)
 
 void MainWindow::CGGo_Click()
 {
-    if (state.cgViewing || state.cgPageFirst + pageSize > state.cgCount)
+    if (state.cgViewing || state.cgPageFirst + cgPageSize > state.cgCount)
         return;
-    state.cgPageFirst = static_cast<std::int16_t>(state.cgPageFirst + pageSize);
+    state.cgPageFirst = static_cast<std::int16_t>(state.cgPageFirst + cgPageSize);
     showPageCaption(*this);
     DrawCGPage(true);
 }
@@ -105,8 +104,8 @@ void MainWindow::CGBack_Click()
 {
     if (state.cgViewing)
         return;
-    if (state.cgPageFirst >= pageSize) {
-        state.cgPageFirst = static_cast<std::int16_t>(state.cgPageFirst - pageSize);
+    if (state.cgPageFirst >= cgPageSize) {
+        state.cgPageFirst = static_cast<std::int16_t>(state.cgPageFirst - cgPageSize);
         showPageCaption(*this);
     }
     DrawCGPage(true);

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QTimer>
-#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <string>

@@ -87,7 +87,7 @@ try {
     return {};
 }
 
-using Samples = std::shared_ptr<const std::vector<float>>;
+using Samples = WavePlayer::Samples;
 std::size_t frameCount(const Samples& samples)
 {
     return samples ? samples->size() / Mixer::channels : 0;

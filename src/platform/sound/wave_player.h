@@ -68,12 +68,11 @@ public:
 
     // A wave file read and checked, before its conversion.
     struct LoadedWave;
-
-private:
     // Interleaved stereo in the mix format, shared with the kept sounds: a sound converted
     // ahead plays without a copy.
     using Samples = std::shared_ptr<const std::vector<float>>;
 
+private:
     // One conversion handed to the worker. `done` turns true once `converted` is filled.
     struct Conversion {
         std::unique_ptr<LoadedWave> wave;
